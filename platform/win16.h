@@ -360,7 +360,7 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 DWORD GetDialogBaseUnits();
 
 // ---- resources ------------------------------------------------------------------------------------
-constexpr const char* RT_BITMAP = reinterpret_cast<const char*>(2);
+inline const char* const RT_BITMAP = MAKEINTRESOURCE(2);
 HRSRC FindResource(HINSTANCE instance, const char* name, const char* type);
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
 void* LockResource(HGLOBAL resource);

@@ -1,0 +1,128 @@
+// Menus loaded from the program's menu resources, with check marks.
+#include <cstring>
+#include <map>
+
+#include "platform/core/backend.h"
+#include "platform/core/menu_internal.h"
+#include "platform/core/wm_internal.h"
+#include "platform/resource.h"
+
+namespace plat {
+
+namespace {
+
+std::map<HMENU, std::vector<MenuItem>>& menus() {
+    static std::map<HMENU, std::vector<MenuItem>> table;
+    return table;
+}
+
+HMENU nextMenu = 1;
+
+HMENU build(const std::vector<MenuTemplateItem>& items) {
+    HMENU h = nextMenu++;
+    std::vector<MenuItem> out;
+    for (const MenuTemplateItem& t : items) {
+        MenuItem m{t.text, t.id, t.flags, 0};
+        if (t.flags & MF_POPUP) m.popup = build(t.popup);
+        out.push_back(m);
+    }
+    menus()[h] = std::move(out);
+    return h;
+}
+
+// The item with a command id anywhere below `menu`, or at a position.
+MenuItem* findItem(HMENU menu, UINT item, UINT flags, HMENU* owner) {
+    auto it = menus().find(menu);
+    if (it == menus().end()) return nullptr;
+    std::vector<MenuItem>& items = it->second;
+    if (flags & MF_BYPOSITION) {
+        if (item >= items.size()) return nullptr;
+        if (owner) *owner = menu;
+        return &items[item];
+    }
+    for (MenuItem& m : items) {
+        if (!(m.flags & (MF_POPUP | MF_SEPARATOR)) && m.id == item) {
+            if (owner) *owner = menu;
+            return &m;
+        }
+        if (m.flags & MF_POPUP)
+            if (MenuItem* found = findItem(m.popup, item, flags, owner)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<MenuItem>* menuItems(HMENU menu) {
+    auto it = menus().find(menu);
+    return it == menus().end() ? nullptr : &it->second;
+}
+
+void DestroyMenuInternal(HMENU menu) {
+    auto it = menus().find(menu);
+    if (it == menus().end()) return;
+    std::vector<MenuItem> items = std::move(it->second);
+    menus().erase(it);
+    for (MenuItem& m : items)
+        if (m.popup) DestroyMenuInternal(m.popup);
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+HMENU LoadMenu(HINSTANCE, const char* name) {
+    const std::vector<MenuTemplateItem>* items = findMenu(name);
+    return items ? build(*items) : 0;
+}
+
+HMENU GetMenu(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    return w && !(w->style & WS_CHILD) ? w->menu : 0;
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+    const std::vector<MenuItem>* items = menuItems(menu);
+    if (!items || position < 0 || static_cast<size_t>(position) >= items->size()) return 0;
+    return (*items)[static_cast<size_t>(position)].popup;
+}
+
+int GetMenuItemCount(HMENU menu) {
+    const std::vector<MenuItem>* items = menuItems(menu);
+    return items ? static_cast<int>(items->size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+    const std::vector<MenuItem>* items = menuItems(menu);
+    if (!items || position < 0 || static_cast<size_t>(position) >= items->size()) return 0xFFFF;
+    const MenuItem& m = (*items)[static_cast<size_t>(position)];
+    return (m.flags & MF_POPUP) ? 0xFFFF : m.id;
+}
+
+int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
+    MenuItem* m = findItem(menu, item, flags, nullptr);
+    if (!m || !buffer || size <= 0) return 0;
+    int n = static_cast<int>(m->text.size());
+    if (n > size - 1) n = size - 1;
+    std::memcpy(buffer, m->text.data(), static_cast<size_t>(n));
+    buffer[n] = 0;
+    return n;
+}
+
+int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+    HMENU owner = 0;
+    MenuItem* m = findItem(menu, item, flags, &owner);
+    if (!m) return -1;
+    int previous = static_cast<int>(m->flags & MF_CHECKED);
+    if (flags & MF_CHECKED)
+        m->flags |= MF_CHECKED;
+    else
+        m->flags &= ~MF_CHECKED;
+    if (static_cast<UINT>(previous) != (m->flags & MF_CHECKED)) backend().menuChanged(owner);
+    return previous;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
+    MenuItem* m = findItem(menu, item, flags, nullptr);
+    return m ? (m->flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP)) : 0xFFFFFFFFu;
+}
