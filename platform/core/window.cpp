@@ -251,7 +251,6 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
     Window* raw = w.get();
     windows().emplace(h, std::move(w));
     if (child) findWindow(parent)->children.push_back(h);
-    backend().windowCreated(h);
 
     CREATESTRUCT cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), title,
                     className};
@@ -262,6 +261,7 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
     }
     if (!IsWindow(h)) return 0;
     (void)raw;
+    backend().windowCreated(h);
     sendSize(h);
     if (IsWindow(h) && (style & WS_VISIBLE)) {
         findWindow(h)->style &= ~WS_VISIBLE;

@@ -1,0 +1,43 @@
+#include "engine/newrun.h"
+
+#include <cstdio>
+
+#include "engine/automaton.h"
+#include "engine/winmain.h"
+
+void newRun() {
+    AutomatonState& a = automaton;
+    runLoop.generation = 0;
+    a.drawRow = a.topRow;
+    switch (a.ruleType) {
+    case RuleFixed: break;
+    case RuleManual: break;  // the manual rule dialog arrives with the rule dialogs
+    case RuleRandom1: randomRule(false); break;
+    case RuleRandom2:
+        seedFromClock();
+        randomRule(false);
+        break;
+    case RuleEnhanced1: randomRule(true); break;
+    case RuleEnhanced2:
+        seedFromClock();
+        randomRule(true);
+        break;
+    default: break;
+    }
+    std::snprintf(titleText, sizeof titleText, "STRATILE - Rule %s", ruleDigits(a.ruleTable));
+    SetWindowText(mainWindow, titleText);
+    switch (a.startLineType) {
+    case StartFixed: break;
+    case StartManual: break;  // the manual start-line dialog arrives with the start-line dialogs
+    case StartRandom1: randomStartLine(); break;
+    case StartRandom2:
+        seedFromClock();
+        randomStartLine();
+        break;
+    default: break;
+    }
+    int16_t bytes = static_cast<int16_t>(2 * a.lineWidth);
+    farCopy(a.pageLine, a.startLine, bytes);
+    farCopy(a.currentLine, a.pageLine, bytes);
+    a.runState = Running;
+}

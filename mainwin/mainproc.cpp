@@ -1,0 +1,57 @@
+#include "mainwin/mainproc.h"
+
+#include "engine/automaton.h"
+#include "mainwin/commands.h"
+
+LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        dispatchCommand(wParam);
+        return 0;
+    case WM_SIZE:
+        sizeChanged();
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void dispatchCommand(WPARAM id) {
+    switch (id) {
+    case CM_RUN: runCommand(); break;
+    case CM_PAUSE: pauseCommand(); break;
+    case CM_NEWRUN: newRunCommand(); break;
+    case CM_RERUN: rerunCommand(); break;
+    case CM_SHIFT: shiftCommand(); break;
+    case CM_NEW: newFileCommand(); break;
+    case CM_EXIT: exitCommand(); break;
+    case CM_UPWARDS: toggleOption(&automaton.drawUpwards, CM_UPWARDS); break;
+    case CM_LOOP: toggleOption(&automaton.loopRun, CM_LOOP); break;
+    case CM_SKIPTOP: toggleOption(&automaton.skipTopRows, CM_SKIPTOP); break;
+    case CM_RIVERS:
+    case CM_FILIGREE:
+    case CM_DENDRITES:
+    case CM_XMASTREES:
+    case CM_NECKLACES:
+    case CM_FAULTLINES:
+    case CM_BIGTRIANGLE:
+    case CM_TENDRILS: pieceCommand(id); break;
+    case CM_CONTENTS: helpContentsCommand(); break;
+    case CM_REGISTER: helpRegisterCommand(); break;
+    case CM_ABOUT: aboutCommand(); break;
+    // Their handlers arrive with the zoom, the rule files, the bitmap export
+    // and the settings dialogs.
+    case CM_ZOOM:
+    case CM_OPEN:
+    case CM_SAVE:
+    case CM_SAVEAS:
+    case CM_BITMAP:
+    case CM_RULETYPE:
+    case CM_STARTLINE:
+    case CM_COLOURS: break;
+    case ID_TOOLBAR: break;  // the toolbar's own press notifications
+    default: MessageBeep(0); break;
+    }
+}

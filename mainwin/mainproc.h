@@ -1,0 +1,27 @@
+// The main window procedure and the commands it carries out.
+#pragma once
+
+#include "platform/win16.h"
+
+LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+void dispatchCommand(WPARAM id);
+
+// Run control
+void runCommand();
+void pauseCommand();
+void newRunCommand();
+void rerunCommand();
+void shiftCommand();
+void sizeChanged();
+// Options and presets
+void toggleOption(int16_t* flag, UINT id);
+void pieceCommand(UINT id);
+// Files
+void newFileCommand();
+// Help
+void helpContentsCommand();
+void helpRegisterCommand();
+void aboutCommand();
+void exitCommand();

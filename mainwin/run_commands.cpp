@@ -1,0 +1,30 @@
+// Run control: the commands only set the run state; the loop acts on it.
+#include "engine/automaton.h"
+#include "engine/winmain.h"
+#include "mainwin/mainproc.h"
+
+void runCommand() { automaton.runState = Running; }
+
+void pauseCommand() { automaton.runState = Paused; }
+
+void newRunCommand() {
+    automaton.runState = NewRun;
+    InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void rerunCommand() { automaton.runState = Rerun; }
+
+// Rotates the page's top line left by a quarter of the line.
+void shiftCommand() {
+    AutomatonState& a = automaton;
+    int16_t w = a.lineWidth;
+    int16_t q = static_cast<int16_t>(w / 4);
+    farCopy(a.currentLine, a.pageLine, static_cast<int16_t>(2 * w));
+    farCopy(a.pageLine, a.currentLine + q, static_cast<int16_t>(2 * (w - q)));
+    farCopy(a.pageLine + (w - q), a.currentLine, static_cast<int16_t>(2 * q));
+    a.runState = RestartPage;
+}
+
+void sizeChanged() { automaton.runState = automaton.runState == Starting ? Paused : RestartPage; }
+
+void exitCommand() { PostMessage(mainWindow, WM_CLOSE, 0, 0); }

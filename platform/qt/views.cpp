@@ -1,0 +1,191 @@
+#include "platform/qt/views.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "platform/core/input.h"
+#include "platform/core/menu_internal.h"
+#include "platform/core/wm_internal.h"
+
+namespace plat::qt {
+
+namespace {
+// Only checked items show a check indicator, as on the classic menus.
+void showCheck(QAction* a, bool checked) {
+    a->setCheckable(checked);
+    a->setChecked(checked);
+}
+}  // namespace
+
+WPARAM virtualKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Tab: return VK_TAB;
+    default:
+        if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+            return static_cast<WPARAM>(key);
+        return 0;
+    }
+}
+
+SurfaceView::SurfaceView(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SurfaceView::paintEvent(QPaintEvent* event) {
+    Window* w = findWindow(hwnd_);
+    if (!w || !w->surface) return;
+    Surface& s = *w->surface;
+    if (image_.width() != s.width || image_.height() != s.height)
+        image_ = QImage(std::max(1, s.width), std::max(1, s.height), QImage::Format_RGB32);
+    QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
+    // Our pixels are 0x00BBGGRR; Qt's RGB32 is 0xFFRRGGBB.
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint32_t* src = s.row(y);
+        QRgb* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            uint32_t c = src[x];
+            dst[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        }
+    }
+    QPainter p(this);
+    p.drawImage(r.topLeft(), image_, r);
+    QRegion outside = QRegion(event->rect()).subtracted(QRegion(0, 0, s.width, s.height));
+    for (const QRect& part : outside) p.fillRect(part, Qt::white);
+}
+
+void SurfaceView::resizeEvent(QResizeEvent*) {
+    Window* w = findWindow(hwnd_);
+    if (w && (w->clientWidth() != width() || w->clientHeight() != height())) clientResized(hwnd_, width(), height());
+}
+
+void SurfaceView::mouseMoveEvent(QMouseEvent* e) {
+    mouseInput(hwnd_, MouseEvent::Move, e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void SurfaceView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        mouseInput(hwnd_, MouseEvent::LeftDown, e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void SurfaceView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        mouseInput(hwnd_, MouseEvent::LeftUp, e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void SurfaceView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        mouseInput(hwnd_, MouseEvent::LeftDoubleClick, e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void SurfaceView::keyPressEvent(QKeyEvent* e) {
+    WPARAM vk = virtualKey(e->key());
+    if (vk && vk != VK_TAB) keyInput(hwnd_, true, vk);
+    else QWidget::keyPressEvent(e);
+}
+
+void SurfaceView::keyReleaseEvent(QKeyEvent* e) {
+    WPARAM vk = virtualKey(e->key());
+    if (vk && vk != VK_TAB) keyInput(hwnd_, false, vk);
+    else QWidget::keyReleaseEvent(e);
+}
+
+TopLevelWidget::TopLevelWidget(HWND hwnd, QWidget* owner, bool dialog)
+    : QWidget(owner, dialog ? Qt::Dialog : Qt::Window), hwnd_(hwnd) {
+    Window* w = findWindow(hwnd);
+    if (w && !(w->style & WS_SYSMENU))
+        setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (w && w->menu) {
+        menuBar_ = new QMenuBar(this);
+        layout->setMenuBar(menuBar_);
+        buildMenu(w->menu);
+    }
+    view_ = new SurfaceView(hwnd, this);
+    layout->addWidget(view_);
+    fitClient();
+    if (w && !(w->style & WS_THICKFRAME)) layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TopLevelWidget::fitClient() {
+    Window* w = findWindow(hwnd_);
+    if (!w) return;
+    int cw = std::max(0, w->clientWidth()), ch = std::max(0, w->clientHeight());
+    if (w->style & WS_THICKFRAME) {
+        view_->setMinimumSize(0, 0);
+        int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+        resize(cw, ch + menuHeight);
+    } else {
+        view_->setFixedSize(cw, ch);
+    }
+}
+
+void TopLevelWidget::buildMenu(HMENU menu) {
+    menu_ = menu;
+    actions_.clear();
+    menuBar_->clear();
+    const std::vector<MenuItem>* items = menuItems(menu);
+    if (!items) return;
+    for (const MenuItem& m : *items) {
+        if (m.flags & MF_POPUP) {
+            QMenu* sub = menuBar_->addMenu(QString::fromLatin1(m.text.c_str()));
+            addItems(sub, m.popup);
+        }
+    }
+}
+
+void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
+    const std::vector<MenuItem>* items = menuItems(menu);
+    if (!items) return;
+    for (const MenuItem& m : *items) {
+        if (m.flags & MF_SEPARATOR) {
+            into->addSeparator();
+        } else if (m.flags & MF_POPUP) {
+            addItems(into->addMenu(QString::fromLatin1(m.text.c_str())), m.popup);
+        } else {
+            QAction* a = into->addAction(QString::fromLatin1(m.text.c_str()));
+            showCheck(a, m.flags & MF_CHECKED);
+            a->setEnabled(!(m.flags & MF_GRAYED));
+            UINT id = m.id;
+            HWND h = hwnd_;
+            connect(a, &QAction::triggered, this, [this, a, id, h] {
+                // The core owns the check mark; the click only sends the command.
+                showCheck(a, GetMenuState(menu_, id, MF_BYCOMMAND) & MF_CHECKED);
+                menuCommand(h, id);
+            });
+            actions_[id] = a;
+        }
+    }
+}
+
+void TopLevelWidget::syncMenuChecks() {
+    for (auto& [id, action] : actions_) {
+        UINT state = GetMenuState(menu_, id, MF_BYCOMMAND);
+        if (state == 0xFFFFFFFFu) continue;
+        showCheck(action, state & MF_CHECKED);
+        action->setEnabled(!(state & MF_GRAYED));
+    }
+}
+
+void TopLevelWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    closeRequested(hwnd_);
+}
+
+void TopLevelWidget::keyPressEvent(QKeyEvent* e) {
+    WPARAM vk = virtualKey(e->key());
+    if (vk == VK_RETURN || vk == VK_ESCAPE) keyInput(hwnd_, true, vk);
+    else QWidget::keyPressEvent(e);
+}
+
+}  // namespace plat::qt

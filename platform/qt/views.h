@@ -1,0 +1,65 @@
+// The Qt widgets that show core windows: a top-level frame with an optional
+// menu bar, and the view that shows the window's surface and takes its input.
+#pragma once
+
+#include <map>
+
+#include <QAction>
+#include <QImage>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "platform/win16.h"
+
+namespace plat::qt {
+
+class SurfaceView : public QWidget {
+    Q_OBJECT
+public:
+    SurfaceView(HWND hwnd, QWidget* parent);
+    HWND hwnd() const { return hwnd_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    HWND hwnd_;
+    QImage image_;
+};
+
+class TopLevelWidget : public QWidget {
+    Q_OBJECT
+public:
+    TopLevelWidget(HWND hwnd, QWidget* owner, bool dialog);
+    HWND hwnd() const { return hwnd_; }
+    SurfaceView* view() const { return view_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+    void buildMenu(HMENU menu);
+    void syncMenuChecks();
+    // Gives the view the core's client size.
+    void fitClient();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void addItems(QMenu* into, HMENU menu);
+    HWND hwnd_;
+    SurfaceView* view_;
+    QMenuBar* menuBar_ = nullptr;
+    HMENU menu_ = 0;
+    std::map<UINT, QAction*> actions_;
+};
+
+// The virtual-key code of a Qt key, 0 when the program has no use for it.
+WPARAM virtualKey(int qtKey);
+
+}  // namespace plat::qt

@@ -1,0 +1,24 @@
+#include "platform/resource.h"
+
+using plat::ControlTemplate;
+using plat::DialogTemplate;
+
+void registerAboutBox() {
+    plat::registerDialog(
+        "AboutBox",
+        DialogTemplate{WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                       20,
+                       20,
+                       160,
+                       60,
+                       "STRATILE version 1.00",
+                       {
+                           ControlTemplate{"STATIC", "STRATILE", -1, SS_ICON, 8, 8, 20, 20},
+                           ControlTemplate{"STATIC", "1-Dimensional Cellular Automata", -1, SS_LEFT | WS_GROUP, 30,
+                                           10, 125, 8},
+                           ControlTemplate{"STATIC", "Free to use and to share", -1, SS_CENTER | WS_GROUP, 0, 24, 160,
+                                           8},
+                           ControlTemplate{"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 64, 40, 32,
+                                           14},
+                       }});
+}

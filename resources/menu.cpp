@@ -1,0 +1,38 @@
+#include "mainwin/commands.h"
+#include "platform/resource.h"
+
+using plat::MenuTemplateItem;
+
+namespace {
+
+MenuTemplateItem item(const char* text, UINT id) { return {text, id, 0, {}}; }
+MenuTemplateItem separator() { return {"", 0, MF_SEPARATOR, {}}; }
+MenuTemplateItem popup(const char* text, std::vector<MenuTemplateItem> items) {
+    return {text, 0, MF_POPUP, std::move(items)};
+}
+
+}  // namespace
+
+void registerMainMenu() {
+    plat::registerMenu(
+        "MAINMENU",
+        {
+            popup("&File", {item("&New", CM_NEW), item("&Open...", CM_OPEN), item("&Save...", CM_SAVE),
+                            item("Save &As...", CM_SAVEAS), item("&Bitmap...", CM_BITMAP), separator(),
+                            item("E&xit", CM_EXIT)}),
+            popup("&Options",
+                  {item("Rule &type...", CM_RULETYPE), item("Start &line...", CM_STARTLINE),
+                   item("&Colours...", CM_COLOURS),
+                   popup("Set &Pieces",
+                         {item("&Rivers", CM_RIVERS), item("&Filigree", CM_FILIGREE), item("&Dendrites", CM_DENDRITES),
+                          item("&Xmas trees", CM_XMASTREES), item("&Necklaces", CM_NECKLACES),
+                          item("Fault &Lines", CM_FAULTLINES), item("&Big triangle", CM_BIGTRIANGLE),
+                          item("&Tendrils", CM_TENDRILS)}),
+                   separator(), item("Draw &Upwards", CM_UPWARDS), item("&Loop", CM_LOOP),
+                   item("&Skip top 5 rows", CM_SKIPTOP)}),
+            popup("&Control", {item("&Run", CM_RUN), item("&Pause", CM_PAUSE), item("&Newrun", CM_NEWRUN),
+                               item("R&erun", CM_RERUN), item("&Shift", CM_SHIFT), item("&Zoom", CM_ZOOM)}),
+            popup("&Help", {item("&Contents", CM_CONTENTS), item("&Register", CM_REGISTER), separator(),
+                            item("&About", CM_ABOUT)}),
+        });
+}

@@ -1,0 +1,11 @@
+#include "resources/resources.h"
+
+void registerMainMenu();
+void registerAboutBox();
+void registerIcons();
+
+void registerProgramResources() {
+    registerMainMenu();
+    registerAboutBox();
+    registerIcons();
+}
