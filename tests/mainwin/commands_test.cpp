@@ -1,0 +1,220 @@
+// The commands of the main window: run control, options, presets, help, About.
+#include <array>
+
+#include "program_fixture.h"
+
+namespace {
+
+// The generator's values from seed 1, after skipping `skip` of them.
+std::vector<int16_t> draws(int skip, int count) {
+    uint32_t seed = 1;
+    std::vector<int16_t> out;
+    for (int i = 0; i < skip + count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        if (i >= skip) out.push_back(static_cast<int16_t>(((seed >> 16) & 0x7FFF) % 4));
+    }
+    return out;
+}
+
+std::string digits(const RuleTable& r) {
+    std::string s;
+    for (int16_t e : r) s += static_cast<char>('0' + e);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, NewrunClearsTheWindowAndFormsAnEnhancedRuleFromTheGenerator) {
+    command(CM_RUN);
+    passes(10);
+    std::vector<int16_t> start = cells(automaton.startLine);
+    command(CM_NEWRUN);
+    EXPECT_EQ(automaton.runState, NewRun);
+    pump();  // the erase
+    EXPECT_TRUE(rowIsWhite(automaton.topRow + 5));
+    passes(1);
+    // The start line took the first 1024 values; the rule takes the next nine.
+    std::vector<int16_t> entries = draws(1024, 9);
+    RuleTable expected{0};
+    for (int i = 0; i < 9; ++i) expected[static_cast<size_t>(i + 1)] = entries[static_cast<size_t>(i)];
+    EXPECT_EQ(automaton.ruleTable, expected);
+    EXPECT_EQ(title(), "STRATILE - Rule " + digits(expected));
+    EXPECT_EQ(cells(automaton.startLine), start);  // start-line type Fixed
+    EXPECT_TRUE(rowShows(automaton.topRow, start));
+    EXPECT_TRUE(rowIsWhite(automaton.topRow + 5));
+    EXPECT_EQ(runLoop.generation, 1);
+}
+
+TEST_F(ProgramTest, ShiftRotatesThePageLineByAQuarterAndFourShiftsRestoreIt) {
+    for (int width : {1024, 640, 1023}) {
+        automaton.lineWidth = static_cast<int16_t>(width);
+        std::vector<int16_t> before = cells(automaton.pageLine);
+        command(CM_SHIFT);
+        EXPECT_EQ(automaton.runState, RestartPage);
+        std::vector<int16_t> after = cells(automaton.pageLine);
+        int q = width / 4;
+        for (int i = 0; i < width; ++i)
+            ASSERT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>((i + q) % width)]) << width << " " << i;
+        command(CM_SHIFT);
+        command(CM_SHIFT);
+        command(CM_SHIFT);
+        // Four quarters make a whole turn only when the width divides by four.
+        EXPECT_EQ(cells(automaton.pageLine) == before, width % 4 == 0) << width;
+    }
+}
+
+TEST_F(ProgramTest, ShiftDrawsThePageAgainMovedLeft) {
+    command(CM_RUN);
+    passes(4);
+    std::vector<int16_t> page = cells(automaton.pageLine);
+    command(CM_SHIFT);
+    passes(1);
+    std::vector<int16_t> shifted(page.size());
+    for (size_t i = 0; i < page.size(); ++i) shifted[i] = page[(i + 256) % page.size()];
+    EXPECT_TRUE(rowShows(automaton.topRow, shifted));
+    EXPECT_EQ(runLoop.generation, 1);
+    EXPECT_EQ(cells(automaton.startLine), page);  // Rerun shows the run unshifted
+}
+
+TEST_F(ProgramTest, OptionTogglesFlipTheirFlagsAndCheckMarks) {
+    HMENU menu = GetMenu(mainWindow);
+    struct Option {
+        UINT id;
+        int16_t* flag;
+    };
+    for (Option o : {Option{CM_UPWARDS, &automaton.drawUpwards}, Option{CM_LOOP, &automaton.loopRun},
+                     Option{CM_SKIPTOP, &automaton.skipTopRows}}) {
+        EXPECT_EQ(GetMenuState(menu, o.id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+        command(o.id);
+        EXPECT_EQ(*o.flag, 1);
+        EXPECT_EQ(GetMenuState(menu, o.id, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+        command(o.id);
+        EXPECT_EQ(*o.flag, 0);
+        EXPECT_EQ(GetMenuState(menu, o.id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    }
+    EXPECT_EQ(automaton.runState, Paused);
+}
+
+TEST_F(ProgramTest, PiecePresetsSetRuleColoursTypesOptionsAndTitle) {
+    struct Preset {
+        UINT id;
+        RuleTable rule;
+        std::array<int, 4> palette;
+        int16_t upwards;
+    };
+    const Preset presets[] = {
+        {CM_RIVERS, {0, 1, 1, 0, 2, 1, 3, 2, 2, 3}, {1, 1, 2, 2}, 0},
+        {CM_FILIGREE, {1, 2, 3, 2, 0, 3, 2, 0, 0, 3}, {1, 2, 0, 7}, 0},
+        {CM_DENDRITES, {0, 2, 3, 1, 1, 2, 3, 0, 0, 3}, {2, 4, 7, 6}, 0},
+        {CM_XMASTREES, {0, 3, 1, 3, 1, 0, 2, 3, 1, 3}, {7, 7, 7, 0}, 1},
+        {CM_NECKLACES, {0, 1, 3, 1, 0, 1, 0, 2, 0, 1}, {0, 1, 4, 7}, 0},
+        {CM_FAULTLINES, {0, 3, 0, 3, 0, 3, 2, 2, 2, 0}, {0, 1, 4, 7}, 1},
+        {CM_BIGTRIANGLE, {0, 1, 2, 0, 1, 3, 3, 2, 3, 0}, {0, 1, 4, 7}, 0},
+        {CM_TENDRILS, {0, 2, 2, 3, 0, 1, 0, 0, 3, 3}, {0, 1, 5, 7}, 0},
+    };
+    for (const Preset& p : presets) {
+        automaton.loopRun = 1;
+        automaton.ruleType = RuleEnhanced2;
+        uint32_t seedBefore = automaton.seed;
+        command(p.id);
+        EXPECT_EQ(automaton.ruleTable, p.rule) << p.id;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(automaton.colourTable[static_cast<size_t>(s)], PaletteTable[p.palette[static_cast<size_t>(s)]])
+                << p.id;
+        EXPECT_EQ(automaton.drawUpwards, p.upwards) << p.id;
+        EXPECT_EQ(automaton.loopRun, 0);
+        EXPECT_EQ(automaton.ruleType, RuleFixed);
+        EXPECT_EQ(automaton.startLineType, StartRandom1);
+        EXPECT_EQ(automaton.runState, Rerun);
+        EXPECT_EQ(title(), "STRATILE -  Rule " + digits(p.rule));
+        // A random start line draws lineWidth values; Big triangle draws none.
+        EXPECT_EQ(automaton.seed != seedBefore, p.id != CM_BIGTRIANGLE) << p.id;
+    }
+}
+
+TEST_F(ProgramTest, BigTriangleStartsFromOneCellAtHalfTheClientWidth) {
+    plat::clientResized(mainWindow, 600, 400);
+    pump();
+    command(CM_BIGTRIANGLE);
+    std::vector<int16_t> line = cells(automaton.startLine);
+    for (size_t i = 0; i < line.size(); ++i) ASSERT_EQ(line[i], i == 300 ? 1 : 0) << i;
+    pump();
+    passes(1);
+    EXPECT_EQ(pixel(300, automaton.topRow), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(299, automaton.topRow), RGB(0, 0, 0));
+}
+
+TEST_F(ProgramTest, PresetTitleNamesTheCurrentRuleFile) {
+    std::strcpy(ruleFileName, "/home/user/rules/SPIRAL.RUL");
+    command(CM_NECKLACES);
+    EXPECT_EQ(title(), "STRATILE - File SPIRAL.RUL Rule 0131010201");
+    command(CM_NEW);
+    EXPECT_EQ(ruleFileName[0], 0);
+    EXPECT_EQ(title(), "STRATILE - Rule 0131010201");
+}
+
+TEST_F(ProgramTest, ALongFileNameIsShortenedToFitTheTitle) {
+    std::string name(120, 'x');
+    std::snprintf(ruleFileName, sizeof ruleFileName, "/tmp/%s.RUL", name.c_str());
+    command(CM_RIVERS);
+    std::string t = title();
+    EXPECT_LE(t.size(), 79u);
+    EXPECT_EQ(t.substr(t.size() - 16), " Rule 0110213223");
+    EXPECT_NE(t.find("...xxx"), std::string::npos);
+}
+
+TEST_F(ProgramTest, UnknownCommandsBeepAndTheToolbarIdIsIgnored) {
+    command(99);
+    EXPECT_EQ(plat::testing::beepCount(), 1);
+    command(ID_TOOLBAR);
+    EXPECT_EQ(plat::testing::beepCount(), 1);
+    EXPECT_EQ(automaton.runState, Paused);
+}
+
+TEST_F(ProgramTest, HelpCommandsOpenTheHelpFileAndRestartThePage) {
+    command(CM_CONTENTS);
+    EXPECT_EQ(automaton.runState, RestartPage);
+    command(CM_PAUSE);
+    command(CM_REGISTER);
+    EXPECT_EQ(automaton.runState, RestartPage);
+    const auto& calls = plat::testing::helpCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].file, "STRATILE.HLP");
+    EXPECT_EQ(calls[0].command, HELP_CONTENTS);
+    EXPECT_EQ(calls[1].file, "STRATILE.HLP>wnd_reg");
+    EXPECT_EQ(calls[1].command, HELP_CONTEXT);
+    EXPECT_EQ(calls[1].data, 52u);
+    EXPECT_TRUE(plat::testing::messageBoxCalls().empty()) << "the help file was not found";
+}
+
+TEST_F(ProgramTest, AboutBoxShowsItsTextsAndOkEndsIt) {
+    HWND seen = 0;
+    std::vector<std::string> texts;
+    plat::testing::setModalHook([&](HWND dialog) {
+        seen = dialog;
+        char buf[80];
+        GetWindowText(dialog, buf, sizeof buf);
+        texts.push_back(buf);
+        for (HWND c : plat::findWindow(dialog)->children) {
+            GetWindowText(c, buf, sizeof buf);
+            texts.push_back(buf);
+        }
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(CM_ABOUT);
+    ASSERT_NE(seen, 0);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "STRATILE version 1.00");
+    EXPECT_EQ(texts[2], "1-Dimensional Cellular Automata");
+    EXPECT_EQ(texts[4], "OK");
+}
+
+TEST_F(ProgramTest, ExitClosesTheMainWindowAndEndsTheLoop) {
+    command(CM_EXIT);
+    EXPECT_TRUE(IsWindow(mainWindow));  // posted, not yet handled
+    EXPECT_TRUE(pump());
+    EXPECT_FALSE(IsWindow(mainWindow));
+}

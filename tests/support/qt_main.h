@@ -1,0 +1,8 @@
+// Test programs that need the Qt backend run on Qt's offscreen platform with a
+// fixed 1024 x 768 screen, under a watchdog that ends a hung test.
+#pragma once
+
+namespace testsupport {
+// Restarts the watchdog's count for the next test.
+void feedWatchdog();
+}
