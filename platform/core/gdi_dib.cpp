@@ -11,7 +11,7 @@ using namespace plat::gdi;
 
 namespace {
 
-size_t dibStride(int width, int bpp) { return static_cast<size_t>((width * bpp + 31) / 32) * 4; }
+size_t dibStride(int width, int bpp) { return static_cast<size_t>((int64_t{width} * bpp + 31) / 32) * 4; }
 
 // A DIB as handed in: `bits` holds the stored rows [firstRow, firstRow + rowCount),
 // counted in storage order (from the bottom for bottom-up DIBs).

@@ -240,6 +240,25 @@ TEST(GdiDraw, WindowOriginsAndClipBox) {
     EXPECT_EQ(w.px(3, 2), kRed);
 }
 
+// A strip holding images 1 to 3, 16 pixels wide each: with the window origin
+// at x = 16, image n is read at x = 16n.
+TEST(GdiDraw, WindowOriginPicksImageFromStrip) {
+    const COLORREF colours[3] = {kRed, kGreen, kBlue};
+    MemCanvas strip(48, 2);
+    for (int k = 0; k < 3; ++k) {
+        HBRUSH b = CreateSolidBrush(colours[k]);
+        RECT r{16 * k, 0, 16 * k + 16, 2};
+        FillRect(strip.dc, &r, b);
+        DeleteObject(b);
+    }
+    SetWindowOrg(strip.dc, 16, 0);
+    for (int n = 1; n <= 3; ++n) {
+        MemCanvas glyph(16, 2);
+        ASSERT_TRUE(BitBlt(glyph.dc, 0, 0, 16, 2, strip.dc, 16 * n, 0, SRCCOPY));
+        EXPECT_EQ(picture(glyph.surface(), {{colours[n - 1], 'x'}}), blank(16, 2, 'x')) << n;
+    }
+}
+
 // Row access covers exactly the clipped part of the row, with the pointer
 // placed at logical x = 0, and marks that span dirty.
 TEST(GdiDraw, LockRowBounds) {
