@@ -1,5 +1,6 @@
 // Bit-block transfers: the raster-operation loop shared by every blit,
 // PatBlt and BitBlt with colour/monochrome conversion.
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/gdi_internal.h"
@@ -10,6 +11,14 @@ void applyRop(const Target& t, const RECT& r, uint8_t code, const Paint* pat, co
     const RECT c = intersect(r, t.clip);
     if (empty(c)) return;
     const size_t stride = static_cast<size_t>(r.right - r.left);
+    if (code == 0xF0 && pat && std::all_of(pat->pixels.begin(), pat->pixels.end(),
+                                           [&](uint32_t p) { return p == pat->pixels[0]; })) {
+        // A solid fill, as for every opaque text background.
+        const uint32_t colour = rgb24(pat->pixels[0]);
+        for (int y = c.top; y < c.bottom; ++y) std::fill(t.surface->row(y) + c.left, t.surface->row(y) + c.right, colour);
+        t.surface->markDirty(c);
+        return;
+    }
     for (int y = c.top; y < c.bottom; ++y) {
         uint32_t* row = t.surface->row(y);
         const uint32_t* s = src ? src + static_cast<size_t>(y - r.top) * stride + static_cast<size_t>(c.left - r.left) : nullptr;

@@ -49,14 +49,15 @@ void drawInk(const Target& t, int x, int y, const char* text, int length, const 
     const int w = tr.width(text, length), h = tr.metrics().tmHeight;
     const RECT box = intersect(RECT{x, y, x + w, y + h}, clip);
     if (empty(box)) return;
-    std::vector<uint8_t> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // Kept between calls: the run loop draws its counter for every row.
+    static std::vector<uint8_t> mask;
+    mask.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     tr.render(text, length, mask.data(), w, w, h);
     const uint32_t ink = devicePixel(t.dc->textColour, t.mono());
     for (int yy = box.top; yy < box.bottom; ++yy) {
-        const uint8_t* m = mask.data() + static_cast<size_t>(yy - y) * static_cast<size_t>(w);
+        const uint8_t* m = mask.data() + static_cast<size_t>(yy - y) * static_cast<size_t>(w) - x;
         uint32_t* row = t.surface->row(yy);
-        for (int xx = box.left; xx < box.right; ++xx)
-            if (m[xx - x]) row[xx] = ink;
+        for (int xx = box.left; xx < box.right; ++xx) row[xx] = m[xx] ? ink : row[xx];
     }
     t.surface->markDirty(box);
 }

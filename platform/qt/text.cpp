@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace plat::qt {
 
 QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
@@ -13,6 +15,9 @@ QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
     font_.setBold(true);
     font_.setStyleStrategy(QFont::NoAntialias);
     font_.setHintingPreference(QFont::PreferFullHinting);
+    // Without kerning a string is its glyphs side by side, so glyphs can be
+    // drawn once and reused: the counter is redrawn for every row.
+    font_.setKerning(false);
     QFontMetrics fm(font_);
     metrics_.tmAscent = fm.ascent();
     metrics_.tmDescent = fm.descent();
@@ -26,11 +31,68 @@ QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
 TEXTMETRIC QtTextRasterizer::metrics() { return metrics_; }
 
 int QtTextRasterizer::width(const char* text, int length) {
-    if (length <= 0) return 0;
-    return QFontMetrics(font_).horizontalAdvance(QString::fromLatin1(text, length));
+    int w = 0;
+    for (int i = 0; i < length; ++i) w += glyph(static_cast<unsigned char>(text[i])).advance;
+    return w;
+}
+
+const QtTextRasterizer::Glyph& QtTextRasterizer::glyph(unsigned char c) {
+    Glyph& g = glyphs_[c];
+    if (cached_[c]) return g;
+    cached_[c] = true;
+    char ch = static_cast<char>(c);
+    g.advance = QFontMetrics(font_).horizontalAdvance(QString::fromLatin1(&ch, 1));
+    // Room for ink that reaches past the advance on either side.
+    const int pad = metrics_.tmHeight;
+    const int cell = g.advance + 2 * pad;
+    std::vector<uint8_t> full(static_cast<size_t>(cell * metrics_.tmHeight));
+    QImage image(cell, metrics_.tmHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        p.drawText(pad, metrics_.tmAscent, QString::fromLatin1(&ch, 1));
+    }
+    int first = cell, last = -1;
+    for (int y = 0; y < metrics_.tmHeight; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < cell; ++x)
+            if (qGray(row[x]) < 128) {
+                full[static_cast<size_t>(y * cell + x)] = 1;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    if (last < 0) return g;
+    g.left = first - pad;
+    g.width = last - first + 1;
+    g.ink.resize(static_cast<size_t>(g.width * metrics_.tmHeight));
+    for (int y = 0; y < metrics_.tmHeight; ++y)
+        for (int x = 0; x < g.width; ++x)
+            g.ink[static_cast<size_t>(y * g.width + x)] = full[static_cast<size_t>(y * cell + first + x)];
+    return g;
 }
 
 void QtTextRasterizer::render(const char* text, int length, uint8_t* mask, int stride, int w, int h) {
+    for (int y = 0; y < h; ++y) std::fill(mask + y * stride, mask + y * stride + w, uint8_t{0});
+    int pen = 0;
+    int rows = std::min(h, metrics_.tmHeight);
+    for (int i = 0; i < length; ++i) {
+        const Glyph& g = glyph(static_cast<unsigned char>(text[i]));
+        const int start = pen + g.left;
+        const int x0 = std::max(0, -start), x1 = std::min(g.width, w - start);
+        for (int y = 0; y < rows && x0 < x1; ++y) {
+            const uint8_t* ink = g.ink.data() + y * g.width;
+            uint8_t* out = mask + y * stride + start;
+            for (int x = x0; x < x1; ++x) out[x] |= ink[x];
+        }
+        pen += g.advance;
+    }
+}
+
+void QtTextRasterizer::renderWhole(const char* text, int length, uint8_t* mask, int stride, int w, int h) {
     for (int y = 0; y < h; ++y) std::fill(mask + y * stride, mask + y * stride + w, uint8_t{0});
     if (length <= 0 || w <= 0 || h <= 0) return;
     if (image_.width() < w || image_.height() < h) image_ = QImage(w, h, QImage::Format_RGB32);

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <vector>
+
 #include "platform/core/surface.h"
 
 namespace plat::qt {
@@ -15,10 +17,23 @@ public:
     void render(const char* text, int length, uint8_t* mask, int stride, int w, int h) override;
     const QFont& font() const { return font_; }
 
+    // Draws the whole string with Qt in one go; what render() must equal.
+    void renderWhole(const char* text, int length, uint8_t* mask, int stride, int w, int h);
+
 private:
+    struct Glyph {
+        int advance = 0;
+        int left = 0;  // where the ink box starts, relative to the pen position
+        int width = 0;
+        std::vector<uint8_t> ink;  // width x tmHeight
+    };
+    const Glyph& glyph(unsigned char c);
+
     QFont font_;
     TEXTMETRIC metrics_{};
     QImage image_;
+    Glyph glyphs_[256];
+    bool cached_[256] = {};
 };
 
 }  // namespace plat::qt

@@ -1,0 +1,110 @@
+// One idle pass of the run loop (counter text, step, row drawn into the
+// main window's surface) against a reference pass that sets every pixel
+// through the device context one call at a time. Prints passes per second and
+// the ratio per width.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/automaton.h"
+#include "engine/step_kernel.h"
+#include "engine/winmain.h"
+#include "platform/core/backend.h"
+#include "platform/core/wm_internal.h"
+#include "platform/qt/application.h"
+#include "resources/resources.h"
+
+namespace {
+
+const int widths[] = {1024, 1920, 3840};
+
+// A screen of the width under test; nothing is shown.
+class BenchScreen : public plat::Backend {
+public:
+    int width = 1024;
+    SIZE screenSize() override { return {width, 1080}; }
+};
+BenchScreen screen;
+
+// Starts the program on a screen `width` wide with a window as wide, running with Loop on.
+void startProgram(int width) {
+    plat::resetWindowManager();
+    plat::resetQueue();
+    if (automaton.startLine) shutDown();
+    resetAutomaton();
+    runLoop = RunLoop{};
+    screen.width = width;
+    startUp(1, 0, SW_SHOWNORMAL);
+    plat::clientResized(mainWindow, width, 700);
+    GetClientRect(mainWindow, &runLoop.client);
+    automaton.loopRun = 1;
+    automaton.runState = Running;
+}
+
+void referencePass() {
+    AutomatonState& a = automaton;
+    HDC dc = GetDC(mainWindow);
+    std::snprintf(runLoop.counterText, sizeof runLoop.counterText, "Generation: %6ld    ",
+                  static_cast<long>(runLoop.generation));
+    SetBkColor(dc, RGB(192, 192, 192));
+    TextOut(dc, 350, 5, runLoop.counterText, static_cast<int>(std::strlen(runLoop.counterText)));
+    ++runLoop.generation;
+    int w = a.lineWidth;
+    for (int i = 0; i < w; ++i) SetPixel(dc, i, a.drawRow, a.colourTable[static_cast<size_t>(a.currentLine[i])]);
+    stepLineReference(a.currentLine, a.nextLine, w, a.ruleTable.data());
+    ReleaseDC(mainWindow, dc);
+    std::memcpy(a.currentLine, a.nextLine, 2u * static_cast<size_t>(w));
+    if (++a.drawRow >= runLoop.client.bottom) a.drawRow = a.topRow;
+}
+
+std::string name(const char* what, int width) { return std::string(what) + "/" + std::to_string(width); }
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::qt::Application app(argc, argv);  // the program's own font for the counter
+    plat::setBackend(&screen);
+    registerProgramResources();
+    for (int width : widths) {
+        benchmark::RegisterBenchmark(name("pass", width).c_str(), [width](benchmark::State& state) {
+            startProgram(width);
+            for (auto _ : state) idlePass();
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name("reference", width).c_str(), [width](benchmark::State& state) {
+            startProgram(width);
+            for (auto _ : state) referencePass();
+        })->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int width : widths) {
+        auto fast = reporter.seconds.find(name("pass", width));
+        auto slow = reporter.seconds.find(name("reference", width));
+        if (fast == reporter.seconds.end() || slow == reporter.seconds.end()) continue;
+        std::printf("width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width, 1.0 / fast->second,
+                    1.0 / slow->second, slow->second / fast->second);
+    }
+    plat::resetWindowManager();
+    shutDown();
+    plat::setBackend(nullptr);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The system font draws a string glyph by glyph from a cache; it must give
+// exactly what Qt draws for the whole string (but for ligatures such as "fi",
+// which the system font does not form).
+#include <string>
+#include <vector>
+
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+#include "platform/qt/text.h"
+
+TEST(SystemFont, GlyphByGlyphEqualsTheWholeStringPixelForPixel) {
+    plat::qt::QtTextRasterizer font;
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    for (const std::string& s : {std::string("Generation:      0    "), std::string("Generation: -12345    "),
+                                 std::string("1-Dimensional Cellular Automata"), std::string("AVAWAT Tf"),
+                                 std::string("Invalid Cell Value (must be 0 - 3)"), printable}) {
+        int n = static_cast<int>(s.size());
+        int w = font.width(s.c_str(), n) + 8;
+        int h = font.metrics().tmHeight;
+        EXPECT_EQ(font.width(s.c_str(), n), QFontMetrics(font.font()).horizontalAdvance(QString::fromLatin1(s.c_str())))
+            << s;
+        std::vector<uint8_t> cached(static_cast<size_t>(w * h)), whole(static_cast<size_t>(w * h));
+        font.render(s.c_str(), n, cached.data(), w, w, h);
+        font.renderWhole(s.c_str(), n, whole.data(), w, w, h);
+        EXPECT_EQ(cached, whole) << s;
+        int ink = 0;
+        for (uint8_t b : cached) ink += b;
+        EXPECT_GT(ink, n) << s;
+    }
+}
