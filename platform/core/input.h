@@ -20,6 +20,8 @@ void menuCommand(HWND topLevel, UINT id);
 // A native control was clicked (buttons) or edited (edit boxes).
 void controlClicked(HWND control);
 void controlTextEdited(HWND control, const char* text);
+// A top-level window's client area now starts at this screen position.
+void clientMoved(HWND topLevel, int x, int y);
 // The user asked to close a top-level window.
 void closeRequested(HWND topLevel);
 

@@ -140,6 +140,12 @@ void resetWindowManager() {
     nextHandle = 1;
 }
 
+void clientMoved(HWND hwnd, int x, int y) {
+    Window* w = findWindow(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    OffsetRect(&w->rect, x - w->border.left - w->rect.left, y - w->border.top - w->rect.top);
+}
+
 void clientResized(HWND hwnd, int width, int height) {
     Window* w = findWindow(hwnd);
     if (!w) return;

@@ -118,7 +118,10 @@ void QtBackend::windowCreated(HWND hwnd) {
             widget->setWindowIcon(QIcon(QPixmap::fromImage(image)));
         }
     }
-    if (owner) widget->setWindowModality(Qt::WindowModal);
+    if (owner) {
+        widget->setWindowModality(Qt::WindowModal);
+        widget->move(w->rect.left, w->rect.top);
+    }
     topLevels_[hwnd] = widget;
 }
 

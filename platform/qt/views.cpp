@@ -182,6 +182,13 @@ void TopLevelWidget::closeEvent(QCloseEvent* event) {
     closeRequested(hwnd_);
 }
 
+void TopLevelWidget::moveEvent(QMoveEvent*) {
+    // The window manager places windows; the core follows, so that dialogs
+    // open where their templates say, relative to their owner.
+    QPoint client = view_->mapToGlobal(QPoint(0, 0));
+    clientMoved(hwnd_, client.x(), client.y());
+}
+
 void TopLevelWidget::keyPressEvent(QKeyEvent* e) {
     WPARAM vk = virtualKey(e->key());
     if (vk == VK_RETURN || vk == VK_ESCAPE) keyInput(hwnd_, true, vk);
