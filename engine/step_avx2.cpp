@@ -1,0 +1,114 @@
+// AVX2 variant of the step. This file is compiled with -mavx2: it must not
+// use inline functions or templates from shared headers, whose out-of-line
+// copies could be picked by the linker for code that runs on any CPU.
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+inline __m256i load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void store(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// The rule as a byte-shuffle table, entry s at byte 15 - s in both halves
+// (the shuffle looks up within each 128-bit half).
+inline __m256i ruleTable(const int16_t* rule) {
+    const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
+    const __m128i last2 = _mm_loadu_si32(rule + 8);
+    const __m128i bytes = _mm_packus_epi16(first8, last2);
+    const __m128i reversed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    return _mm256_broadcastsi128_si256(reversed);
+}
+
+// The four colours twice, one copy per 128-bit half.
+inline __m256i colourTable(const uint32_t* colours) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)));
+}
+
+// Sixteen next cells from cells p[-1..16]. Each 16-bit lane computes
+// 0xFF0F - sum: the low byte 15 - sum indexes the table, and the high byte
+// 0xFF makes the shuffle write 0 there, so the state comes out as a whole
+// cell. Subtracting from a constant lets every cell load fold into an
+// arithmetic instruction.
+inline __m256i nextCells(const int16_t* p, __m256i table) {
+    const __m256i start = _mm256_set1_epi16(static_cast<int16_t>(0xFF0F));
+    const __m256i index = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(start, load(p - 1)), load(p)), load(p + 1));
+    return _mm256_shuffle_epi8(table, index);
+}
+
+// Eight pixels from cells p[0..8): the permute takes the low three bits of
+// each 32-bit index.
+inline __m256i pixelsOf(const int16_t* p, __m256i colours) {
+    const __m256i index = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_permutevar8x32_epi32(colours, index);
+}
+
+// Elements until p is 32-byte aligned (p is at least element aligned).
+template <typename T>
+inline int toAlignment(const T* p) {
+    return static_cast<int>((0u - reinterpret_cast<uintptr_t>(p)) & 31u) / static_cast<int>(sizeof(T));
+}
+
+// A load that matches the low twelve address bits of a store still waiting
+// in the store buffer is held back as if it depended on it. Sweeping the line
+// in the direction that keeps the recent stores to next far from the cells
+// being read avoids that; it matters when the lines lie a little under or
+// over a multiple of 4 KiB apart, as consecutively allocated lines can.
+inline bool sweepDownwards(const int16_t* cur, const int16_t* next) {
+    const uintptr_t distance = (reinterpret_cast<uintptr_t>(cur) - reinterpret_cast<uintptr_t>(next)) & 4095u;
+    return distance > 2048u;
+}
+
+// Calls chunk(i) for chunks of Width cells covering [from, to) (to - from >=
+// Width): an unaligned chunk at each end, and between them chunks starting
+// at `from + skip`, in the chosen direction. Chunks may overlap; they write
+// equal values there.
+template <int Width, typename Chunk>
+inline void sweep(int from, int to, int skip, bool downwards, Chunk chunk) {
+    chunk(from);
+    chunk(to - Width);
+    const int first = from + skip;
+    const int count = (to - first) / Width;
+    if (downwards) {
+#pragma GCC unroll 4
+        for (int k = count - 1; k >= 0; --k) chunk(first + k * Width);
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < count; ++k) chunk(first + k * Width);
+    }
+}
+
+}  // namespace
+
+namespace stepvariant {
+
+void interiorAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule) {
+    if (to - from < 16) {
+        for (int i = from; i < to; ++i) next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
+        return;
+    }
+    const __m256i table = ruleTable(rule);
+    sweep<16>(from, to, toAlignment(next + from), sweepDownwards(cur, next),
+              [=](int i) { store(next + i, nextCells(cur + i, table)); });
+}
+
+void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule, const uint32_t* colours,
+                  uint32_t* pixels) {
+    if (to - from < 16) {
+        for (int i = from; i < to; ++i) {
+            pixels[i] = colours[cur[i]];
+            next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
+        }
+        return;
+    }
+    const __m256i rules = ruleTable(rule);
+    const __m256i palette = colourTable(colours);
+    // The pixels take two stores per sixteen cells, so they get the alignment.
+    sweep<16>(from, to, toAlignment(pixels + from), sweepDownwards(cur, next), [=](int i) {
+        store(next + i, nextCells(cur + i, rules));
+        store(pixels + i, pixelsOf(cur + i, palette));
+        store(pixels + i + 8, pixelsOf(cur + i + 8, palette));
+    });
+}
+
+}  // namespace stepvariant
