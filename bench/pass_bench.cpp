@@ -49,10 +49,7 @@ void startProgram(int width) {
 void referencePass() {
     AutomatonState& a = automaton;
     HDC dc = GetDC(mainWindow);
-    std::snprintf(runLoop.counterText, sizeof runLoop.counterText, "Generation: %6ld    ",
-                  static_cast<long>(runLoop.generation));
-    SetBkColor(dc, RGB(192, 192, 192));
-    TextOut(dc, 350, 5, runLoop.counterText, static_cast<int>(std::strlen(runLoop.counterText)));
+    drawCounter(dc);
     ++runLoop.generation;
     int w = a.lineWidth;
     for (int i = 0; i < w; ++i) SetPixel(dc, i, a.drawRow, a.colourTable[static_cast<size_t>(a.currentLine[i])]);

@@ -67,10 +67,7 @@ bool allocateLines() {
 void drawGeneration() {
     AutomatonState& a = automaton;
     HDC dc = GetDC(mainWindow);
-    std::snprintf(runLoop.counterText, sizeof runLoop.counterText, "Generation: %6ld    ",
-                  static_cast<long>(runLoop.generation));
-    SetBkColor(dc, RGB(192, 192, 192));
-    TextOut(dc, 350, 5, runLoop.counterText, static_cast<int>(std::strlen(runLoop.counterText)));
+    drawCounter(dc);
     runLoop.generation += 1;
 
     int y = a.drawRow;
@@ -97,6 +94,13 @@ void drawGeneration() {
 }
 
 }  // namespace
+
+void drawCounter(HDC dc) {
+    std::snprintf(runLoop.counterText, sizeof runLoop.counterText, "Generation: %6ld    ",
+                  static_cast<long>(runLoop.generation));
+    SetBkColor(dc, RGB(192, 192, 192));
+    TextOut(dc, 350, 5, runLoop.counterText, static_cast<int>(std::strlen(runLoop.counterText)));
+}
 
 bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     if (previous == 0) registerClasses();

@@ -26,5 +26,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand);
 // *quit on the quit message.
 bool dispatchOneMessage(bool* quit, int* exitCode);
 void idlePass();
+// The generation counter, drawn over the strip at the top of the window.
+void drawCounter(HDC dc);
 int runMessageLoop();
 void shutDown();

@@ -39,6 +39,22 @@ struct Heap {
         b->data.resize(bytes ? bytes : 1, 0);
         return h;
     }
+    void* lock(HANDLE h) {
+        Block* b = find(h);
+        if (!b) return nullptr;
+        ++b->locks;
+        return b->data.data();
+    }
+    BOOL unlock(HANDLE h) {
+        Block* b = find(h);
+        if (!b || b->locks == 0) return FALSE;
+        return --b->locks > 0;
+    }
+    HANDLE release(HANDLE h) { return blocks.erase(h) ? 0 : h; }
+    size_t size(HANDLE h) {
+        Block* b = find(h);
+        return b ? b->data.size() : 0;
+    }
 };
 
 Heap globalHeap{{}, 0x4000, true};
@@ -47,39 +63,15 @@ Heap localHeap{{}, 0x0010, false};
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT, DWORD bytes) { return globalHeap.allocate(bytes); }
-void* GlobalLock(HGLOBAL block) {
-    Block* b = globalHeap.find(block);
-    if (!b) return nullptr;
-    ++b->locks;
-    return b->data.data();
-}
-BOOL GlobalUnlock(HGLOBAL block) {
-    Block* b = globalHeap.find(block);
-    if (!b || b->locks == 0) return FALSE;
-    return --b->locks > 0;
-}
-HGLOBAL GlobalFree(HGLOBAL block) { return globalHeap.blocks.erase(block) ? 0 : block; }
+void* GlobalLock(HGLOBAL block) { return globalHeap.lock(block); }
+BOOL GlobalUnlock(HGLOBAL block) { return globalHeap.unlock(block); }
+HGLOBAL GlobalFree(HGLOBAL block) { return globalHeap.release(block); }
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT) { return globalHeap.reallocate(block, bytes); }
-DWORD GlobalSize(HGLOBAL block) {
-    Block* b = globalHeap.find(block);
-    return b ? static_cast<DWORD>(b->data.size()) : 0;
-}
+DWORD GlobalSize(HGLOBAL block) { return static_cast<DWORD>(globalHeap.size(block)); }
 
 HLOCAL LocalAlloc(UINT, UINT bytes) { return localHeap.allocate(bytes); }
-void* LocalLock(HLOCAL block) {
-    Block* b = localHeap.find(block);
-    if (!b) return nullptr;
-    ++b->locks;
-    return b->data.data();
-}
-BOOL LocalUnlock(HLOCAL block) {
-    Block* b = localHeap.find(block);
-    if (!b || b->locks == 0) return FALSE;
-    return --b->locks > 0;
-}
-HLOCAL LocalFree(HLOCAL block) { return localHeap.blocks.erase(block) ? 0 : block; }
+void* LocalLock(HLOCAL block) { return localHeap.lock(block); }
+BOOL LocalUnlock(HLOCAL block) { return localHeap.unlock(block); }
+HLOCAL LocalFree(HLOCAL block) { return localHeap.release(block); }
 HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT) { return localHeap.reallocate(block, bytes); }
-UINT LocalSize(HLOCAL block) {
-    Block* b = localHeap.find(block);
-    return b ? static_cast<UINT>(b->data.size()) : 0;
-}
+UINT LocalSize(HLOCAL block) { return static_cast<UINT>(localHeap.size(block)); }
