@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     // order, so that a burst of other load hits reference and variants alike;
     // flags given on the command line come later and win.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=10";
+    char repetitions[] = "--benchmark_repetitions=25";
     char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.05";
+    char minTime[] = "--benchmark_min_time=0.01";
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
     int count = static_cast<int>(args.size());

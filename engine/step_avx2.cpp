@@ -59,22 +59,43 @@ inline bool sweepDownwards(const int16_t* cur, const int16_t* next) {
     return distance > 2048u;
 }
 
-// Calls chunk(i) for chunks of Width cells covering [from, to) (to - from >=
-// Width): an unaligned chunk at each end, and between them chunks starting
-// at `from + skip`, in the chosen direction. Chunks may overlap; they write
-// equal values there.
-template <int Width, typename Chunk>
-inline void sweep(int from, int to, int skip, bool downwards, Chunk chunk) {
-    chunk(from);
-    chunk(to - Width);
-    const int first = from + skip;
-    const int count = (to - first) / Width;
+// Hides from the compiler where p points, so that it keeps p in a register of
+// its own instead of addressing through another array's base plus an index:
+// an arithmetic instruction with a memory operand of the form [base + index]
+// costs the core an extra uop.
+template <typename T>
+inline void opaque(T*& p) {
+    asm("" : "+r"(p));
+}
+
+// Calls chunk(bases...) on `count` consecutive chunks of Width cells, each
+// base advancing by Width per chunk, upwards or downwards.
+template <int Width, bool Downwards, typename Chunk, typename... T>
+inline void sweepIn(int count, Chunk chunk, T*... base) {
+    constexpr int step = Downwards ? -Width : Width;
+    if (Downwards) ((base += (count - 1) * Width), ...);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        (opaque(base), ...);
+        chunk(base...);
+        chunk((base + step)...);
+        chunk((base + 2 * step)...);
+        chunk((base + 3 * step)...);
+        ((base += 4 * step), ...);
+    }
+    for (; k < count; ++k) {
+        chunk(base...);
+        ((base += step), ...);
+    }
+}
+
+template <int Width, typename Chunk, typename... T>
+inline void sweep(int count, bool downwards, Chunk chunk, T*... base) {
+    if (count <= 0) return;
     if (downwards) {
-#pragma GCC unroll 4
-        for (int k = count - 1; k >= 0; --k) chunk(first + k * Width);
+        sweepIn<Width, true>(count, chunk, base...);
     } else {
-#pragma GCC unroll 4
-        for (int k = 0; k < count; ++k) chunk(first + k * Width);
+        sweepIn<Width, false>(count, chunk, base...);
     }
 }
 
@@ -88,8 +109,13 @@ void interiorAvx2(const int16_t* cur, int16_t* next, int from, int to, const int
         return;
     }
     const __m256i table = ruleTable(rule);
-    sweep<16>(from, to, toAlignment(next + from), sweepDownwards(cur, next),
-              [=](int i) { store(next + i, nextCells(cur + i, table)); });
+    const auto chunk = [table](const int16_t* c, int16_t* n) { store(n, nextCells(c, table)); };
+    // One unaligned chunk at each end, aligned stores between them; cells
+    // where chunks overlap get the same value twice.
+    chunk(cur + from, next + from);
+    chunk(cur + to - 16, next + to - 16);
+    const int first = from + toAlignment(next + from);
+    sweep<16>((to - first) / 16, sweepDownwards(cur, next), chunk, cur + first, next + first);
 }
 
 void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule, const uint32_t* colours,
@@ -103,12 +129,16 @@ void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int
     }
     const __m256i rules = ruleTable(rule);
     const __m256i palette = colourTable(colours);
+    const auto chunk = [rules, palette](const int16_t* c, int16_t* n, uint32_t* p) {
+        store(n, nextCells(c, rules));
+        store(p, pixelsOf(c, palette));
+        store(p + 8, pixelsOf(c + 8, palette));
+    };
+    chunk(cur + from, next + from, pixels + from);
+    chunk(cur + to - 16, next + to - 16, pixels + to - 16);
     // The pixels take two stores per sixteen cells, so they get the alignment.
-    sweep<16>(from, to, toAlignment(pixels + from), sweepDownwards(cur, next), [=](int i) {
-        store(next + i, nextCells(cur + i, rules));
-        store(pixels + i, pixelsOf(cur + i, palette));
-        store(pixels + i + 8, pixelsOf(cur + i + 8, palette));
-    });
+    const int first = from + toAlignment(pixels + from);
+    sweep<16>((to - first) / 16, sweepDownwards(cur, next), chunk, cur + first, next + first, pixels + first);
 }
 
 }  // namespace stepvariant
