@@ -69,22 +69,25 @@ inline void opaque(T*& p) {
 }
 
 // Calls chunk(bases...) on `count` consecutive chunks of Width cells, each
-// base advancing by Width per chunk, upwards or downwards.
+// base advancing by Width per chunk, upwards or downwards. Going downwards the
+// bases start just past the last chunk, so that no pointer ever leaves the
+// lines.
 template <int Width, bool Downwards, typename Chunk, typename... T>
 inline void sweepIn(int count, Chunk chunk, T*... base) {
     constexpr int step = Downwards ? -Width : Width;
-    if (Downwards) ((base += (count - 1) * Width), ...);
+    constexpr int first = Downwards ? -Width : 0;
+    if (Downwards) ((base += count * Width), ...);
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         (opaque(base), ...);
-        chunk(base...);
-        chunk((base + step)...);
-        chunk((base + 2 * step)...);
-        chunk((base + 3 * step)...);
+        chunk((base + first)...);
+        chunk((base + first + step)...);
+        chunk((base + first + 2 * step)...);
+        chunk((base + first + 3 * step)...);
         ((base += 4 * step), ...);
     }
     for (; k < count; ++k) {
-        chunk(base...);
+        chunk((base + first)...);
         ((base += step), ...);
     }
 }
