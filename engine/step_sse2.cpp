@@ -1,6 +1,5 @@
 // SSE2 variant of the step, for CPUs without AVX2. SSE2 has no byte shuffle,
-// so the ten-entry rule is looked up with compares and masks. Like the AVX2
-// file, this one uses nothing inline from shared headers.
+// so the ten-entry rule is looked up with compares and masks.
 #include <emmintrin.h>
 
 #include <cstdint>

@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Every ring width up to past several vector lengths, then widths around
-// block and vector multiples and the largest line there can be.
+// Every ring width up to past several unrolled vector loops, then widths
+// around powers of two, screen widths and the largest line there can be.
 std::vector<int> testWidths() {
     std::vector<int> widths;
     for (int w = 2; w <= 300; ++w) widths.push_back(w);
