@@ -21,7 +21,7 @@ struct Kernel {
     StepKernel kind;
     const char* name;
 };
-const Kernel kernels[] = {{StepKernel::Portable, "Portable"}, {StepKernel::SSE2, "SSE2"}, {StepKernel::AVX2, "AVX2"}};
+const Kernel kernels[] = {{StepKernel::Portable, "Portable"}, {StepKernel::SSE2, "SSE2"}, {StepKernel::AVX2, "AVX2"}, {StepKernel::AVX512, "AVX512"}};
 
 struct Lines {
     std::vector<int16_t> a, b;
@@ -159,7 +159,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     setStepKernel(chosen);
 
-    const char* chosenName = chosen == StepKernel::AVX2 ? "AVX2" : chosen == StepKernel::SSE2 ? "SSE2" : "Portable";
+    const char* chosenName = chosen == StepKernel::AVX512 ? "AVX512"
+                             : chosen == StepKernel::AVX2 ? "AVX2"
+                             : chosen == StepKernel::SSE2 ? "SSE2"
+                                                          : "Portable";
     std::printf("\nKernel chosen for this CPU: %s\n", chosenName);
     printRatios(reporter.best, chosenName);
     for (const Kernel& k : kernels)

@@ -17,6 +17,9 @@ void stepDrawSse2(const int16_t* cur, int16_t* next, int from, int to, const int
 void interiorAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule);
 void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule, const uint32_t* colours,
                   uint32_t* pixels);
+void interiorAvx512(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule);
+void stepDrawAvx512(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule,
+                    const uint32_t* colours, uint32_t* pixels);
 }  // namespace stepvariant
 #endif
 
@@ -69,6 +72,7 @@ bool cpuRuns(StepKernel k) {
         case StepKernel::SSE2: return __builtin_cpu_supports("sse2");
         // The AVX2 variant also uses SSSE3's byte shuffle, which every AVX2 CPU has.
         case StepKernel::AVX2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3");
+        case StepKernel::AVX512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     }
     return false;
 #else
@@ -82,6 +86,7 @@ Variant variantFor(StepKernel k) {
         case StepKernel::Portable: break;
         case StepKernel::SSE2: return {k, stepvariant::interiorSse2, stepvariant::stepDrawSse2};
         case StepKernel::AVX2: return {k, stepvariant::interiorAvx2, stepvariant::stepDrawAvx2};
+        case StepKernel::AVX512: return {k, stepvariant::interiorAvx512, stepvariant::stepDrawAvx512};
     }
 #endif
     return {StepKernel::Portable, interiorPortable, stepDrawPortable};
@@ -89,6 +94,7 @@ Variant variantFor(StepKernel k) {
 
 Variant& active() {
     static Variant variant = [] {
+        if (cpuRuns(StepKernel::AVX512)) return variantFor(StepKernel::AVX512);
         if (cpuRuns(StepKernel::AVX2)) return variantFor(StepKernel::AVX2);
         if (cpuRuns(StepKernel::SSE2)) return variantFor(StepKernel::SSE2);
         return variantFor(StepKernel::Portable);

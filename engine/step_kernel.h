@@ -19,7 +19,7 @@ void stepLineDraw(const int16_t* cur, int16_t* next, int width, const int16_t* r
 // The plain cell-by-cell step, the yardstick for the others.
 void stepLineReference(const int16_t* cur, int16_t* next, int width, const int16_t* rule);
 
-enum class StepKernel { Portable, SSE2, AVX2 };
+enum class StepKernel { Portable, SSE2, AVX2, AVX512 };
 
 // The variant in use: the best one the CPU runs, unless a test or benchmark
 // forced another.

@@ -151,11 +151,12 @@ std::string kernelName(const ::testing::TestParamInfo<StepKernel>& info) {
         case StepKernel::Portable: return "Portable";
         case StepKernel::SSE2: return "SSE2";
         case StepKernel::AVX2: return "AVX2";
+        case StepKernel::AVX512: return "AVX512";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, StepKernelTest,
-                         ::testing::Values(StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2), kernelName);
+                         ::testing::Values(StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512), kernelName);
 
 }  // namespace
