@@ -22,12 +22,12 @@ HLOCAL currentBlock = 0, nextBlock = 0;
 
 int16_t lineBytes() { return static_cast<int16_t>(2 * automaton.lineWidth); }
 
-void registerClasses() {
+void registerClasses(HINSTANCE instance) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = MainProc;
-    wc.hInstance = appInstance;
-    wc.hIcon = LoadIcon(appInstance, "Stratile");
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, "Stratile");
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszMenuName = "MAINMENU";
@@ -103,7 +103,7 @@ void drawCounter(HDC dc) {
 }
 
 bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
-    if (previous == 0) registerClasses();
+    if (previous == 0) registerClasses(instance);
     appInstance = instance;
     automaton.lineCapacity = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
     automaton.lineWidth = automaton.lineCapacity;

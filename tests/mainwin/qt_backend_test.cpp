@@ -1,0 +1,96 @@
+// What the Qt backend shows of the main window and what it hands back as input.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+#include "platform/qt/backend.h"
+#include "platform/qt/views.h"
+#include "program_fixture.h"
+
+namespace {
+
+plat::qt::TopLevelWidget* mainWidget() {
+    auto* backend = dynamic_cast<plat::qt::QtBackend*>(&plat::backend());
+    return backend ? backend->topLevelFor(mainWindow) : nullptr;
+}
+
+QAction* findAction(QWidget* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* inner = findAction(a->menu(), text)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, TheMainWindowShowsItsTitleIconAndMenuBar) {
+    plat::qt::TopLevelWidget* w = mainWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "STRATILE - Rule 0231123003");
+    EXPECT_FALSE(w->windowIcon().isNull());
+    QStringList menus;
+    for (QAction* a : w->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Options", "&Control", "&Help"}));
+    QAction* pieces = findAction(w->menuBar(), "Set &Pieces");
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_NE(pieces->menu(), nullptr);
+    EXPECT_EQ(pieces->menu()->actions().size(), 8);
+    EXPECT_EQ(w->view()->size(), QSize(clientWidth(), clientHeight()));
+    command(CM_RIVERS);
+    EXPECT_EQ(w->windowTitle(), "STRATILE -  Rule 0110213223");
+}
+
+TEST_F(ProgramTest, ChoosingAMenuItemSendsItsCommandAndTheCheckMarkFollows) {
+    QAction* loop = findAction(mainWidget()->menuBar(), "&Loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_FALSE(loop->isChecked());
+    loop->trigger();
+    EXPECT_EQ(automaton.loopRun, 0);  // queued, not yet handled
+    pump();
+    EXPECT_EQ(automaton.loopRun, 1);
+    EXPECT_TRUE(loop->isChecked());
+    loop->trigger();
+    pump();
+    EXPECT_EQ(automaton.loopRun, 0);
+    EXPECT_FALSE(loop->isChecked());
+    findAction(mainWidget()->menuBar(), "&Run")->trigger();
+    pump();
+    EXPECT_EQ(automaton.runState, Running);
+}
+
+TEST_F(ProgramTest, TheScreenShowsTheRowsTheLoopDrew) {
+    command(CM_RUN);
+    passes(30);
+    plat::backend().wait();  // hands the drawn rows to the widget
+    QApplication::processEvents();
+    QImage shown = mainWidget()->view()->grab().toImage();
+    for (int y : {static_cast<int>(automaton.topRow), automaton.topRow + 29})
+        for (int x = 0; x < 600; x += 37) {
+            COLORREF c = pixel(x, y);
+            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, static_cast<QRgb>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)))
+                << x << "," << y;
+        }
+}
+
+TEST_F(ProgramTest, MouseInputOnTheViewBecomesQueuedMessages) {
+    QWidget* view = mainWidget()->view();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 50), view->mapToGlobal(QPointF(40, 50)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, mainWindow);
+    EXPECT_EQ(msg.lParam, MAKELPARAM(40, 50));
+}
+
+TEST_F(ProgramTest, ClosingTheWindowEndsTheProgram) {
+    mainWidget()->close();
+    EXPECT_TRUE(pump());
+    EXPECT_FALSE(IsWindow(mainWindow));
+}
