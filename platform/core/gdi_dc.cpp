@@ -9,13 +9,28 @@ namespace plat::gdi {
 
 namespace {
 
+// The run loop takes a window DC for every row it draws; neither the table nor
+// the contexts may cost an allocation each time.
 HandleTable<DeviceContext>& contexts() {
-    static HandleTable<DeviceContext> t{kFirstDcHandle, 0xFFFF};
+    static HandleTable<DeviceContext> t = [] {
+        HandleTable<DeviceContext> table{kFirstDcHandle, 0xFFFF};
+        table.reserveAll();
+        return table;
+    }();
     return t;
 }
 
+std::unique_ptr<DeviceContext>& spareContext() {
+    static std::unique_ptr<DeviceContext> spare;
+    return spare;
+}
+
 HDC newContext(DcKind kind) {
-    auto d = std::make_unique<DeviceContext>();
+    std::unique_ptr<DeviceContext> d = std::move(spareContext());
+    if (d)
+        *d = DeviceContext{};
+    else
+        d = std::make_unique<DeviceContext>();
     d->kind = kind;
     d->brush = GetStockObject(WHITE_BRUSH);
     d->pen = GetStockObject(BLACK_PEN);
@@ -31,7 +46,7 @@ void destroyContext(HDC h) {
         if (bm->selectedIn == h) bm->selectedIn = 0;
     }
     for (HGDIOBJ o : {d->brush, d->pen, d->font, d->bitmap}) release(o);
-    contexts().remove(h);
+    spareContext() = contexts().take(h);
 }
 
 }  // namespace

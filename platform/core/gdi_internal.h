@@ -95,6 +95,13 @@ public:
     void remove(HANDLE h) {
         if (get(h)) slots_[static_cast<size_t>(h - first_)].reset();
     }
+    // Removes the item and hands it back, for reuse.
+    std::unique_ptr<T> take(HANDLE h) {
+        if (!get(h)) return nullptr;
+        return std::move(slots_[static_cast<size_t>(h - first_)]);
+    }
+    // Makes room for every handle at once, so that adding never allocates.
+    void reserveAll() { slots_.reserve(static_cast<size_t>(last_ - first_) + 1); }
     template <class F>
     void forEach(F f) {
         for (auto& s : slots_)
