@@ -66,9 +66,13 @@ public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+            // The fastest repetition counts: other load on the machine only ever slows a run down.
+            const double perPass = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto it = seconds.find(run.run_name.function_name);
+            if (it == seconds.end() || perPass < it->second) seconds[run.run_name.function_name] = perPass;
+        }
     }
 };
 
@@ -83,11 +87,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name("pass", width).c_str(), [width](benchmark::State& state) {
             startProgram(width);
             for (auto _ : state) idlePass();
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->Repetitions(10)->MinTime(0.05);
         benchmark::RegisterBenchmark(name("reference", width).c_str(), [width](benchmark::State& state) {
             startProgram(width);
             for (auto _ : state) referencePass();
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->Repetitions(10)->MinTime(0.05);
     }
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;

@@ -56,10 +56,15 @@ void drawInk(const Target& t, int x, int y, const char* text, int length, const 
     mask.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     tr.render(text, length, mask.data(), w, w, h);
     const uint32_t ink = devicePixel(t.dc->textColour, t.mono());
+    const int left = box.left, right = box.right;
     for (int yy = box.top; yy < box.bottom; ++yy) {
-        const uint8_t* m = mask.data() + static_cast<size_t>(yy - y) * static_cast<size_t>(w) - x;
-        uint32_t* row = t.surface->row(yy);
-        for (int xx = box.left; xx < box.right; ++xx) row[xx] = m[xx] ? ink : row[xx];
+        const uint8_t* __restrict m = mask.data() + static_cast<size_t>(yy - y) * static_cast<size_t>(w) - x;
+        uint32_t* __restrict row = t.surface->row(yy);
+        // Branch-free so that the compiler can do it a vector at a time.
+        for (int xx = left; xx < right; ++xx) {
+            const uint32_t on = 0u - static_cast<uint32_t>(m[xx]);
+            row[xx] = (ink & on) | (row[xx] & ~on);
+        }
     }
     t.surface->markDirty(box);
 }

@@ -26,6 +26,8 @@ QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
     metrics_.tmExternalLeading = fm.leading() > 0 ? fm.leading() : 0;
     metrics_.tmAveCharWidth = fm.averageCharWidth();
     metrics_.tmMaxCharWidth = fm.maxWidth();
+    lastText_.reserve(256);
+    lastMask_.reserve(64 * 1024);
 }
 
 TEXTMETRIC QtTextRasterizer::metrics() { return metrics_; }
@@ -76,20 +78,40 @@ const QtTextRasterizer::Glyph& QtTextRasterizer::glyph(unsigned char c) {
 }
 
 void QtTextRasterizer::render(const char* text, int length, uint8_t* mask, int stride, int w, int h) {
-    for (int y = 0; y < h; ++y) std::fill(mask + y * stride, mask + y * stride + w, uint8_t{0});
+    // The run loop redraws its counter for every row and only its last digits
+    // change: the columns left of the first changed character come from the
+    // previous string's mask, the rest is drawn again.
+    int common = 0;
+    if (w == lastWidth_ && h == lastHeight_)
+        while (common < length && common < static_cast<int>(lastText_.size()) && text[common] == lastText_[common])
+            ++common;
     int pen = 0;
-    int rows = std::min(h, metrics_.tmHeight);
+    for (int i = 0; i < common; ++i) pen += glyph(static_cast<unsigned char>(text[i])).advance;
+    // Ink may reach a little past a glyph's advance on either side.
+    const int cut = common == 0 ? 0 : std::clamp(pen - metrics_.tmHeight, 0, w);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = mask + y * stride;
+        if (cut > 0) std::copy(lastMask_.begin() + y * w, lastMask_.begin() + y * w + cut, row);
+        std::fill(row + cut, row + w, uint8_t{0});
+    }
+    pen = 0;
+    const int rows = std::min(h, metrics_.tmHeight);
     for (int i = 0; i < length; ++i) {
         const Glyph& g = glyph(static_cast<unsigned char>(text[i]));
         const int start = pen + g.left;
-        const int x0 = std::max(0, -start), x1 = std::min(g.width, w - start);
+        pen += g.advance;
+        const int x0 = std::max(cut - start, 0), x1 = std::min(g.width, w - start);
         for (int y = 0; y < rows && x0 < x1; ++y) {
-            const uint8_t* ink = g.ink.data() + y * g.width;
-            uint8_t* out = mask + y * stride + start;
+            const uint8_t* __restrict ink = g.ink.data() + y * g.width;
+            uint8_t* __restrict out = mask + y * stride + start;
             for (int x = x0; x < x1; ++x) out[x] |= ink[x];
         }
-        pen += g.advance;
     }
+    lastText_.assign(text, static_cast<size_t>(length));
+    lastWidth_ = w;
+    lastHeight_ = h;
+    lastMask_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) std::copy(mask + y * stride, mask + y * stride + w, lastMask_.begin() + y * w);
 }
 
 void QtTextRasterizer::renderWhole(const char* text, int length, uint8_t* mask, int stride, int w, int h) {

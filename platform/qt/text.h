@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 
+#include <string>
 #include <vector>
 
 #include "platform/core/surface.h"
@@ -34,6 +35,10 @@ private:
     QImage image_;
     Glyph glyphs_[256];
     bool cached_[256] = {};
+    // The string drawn last and its mask, w x h packed.
+    std::string lastText_;
+    std::vector<uint8_t> lastMask_;
+    int lastWidth_ = 0, lastHeight_ = 0;
 };
 
 }  // namespace plat::qt

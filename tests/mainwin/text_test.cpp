@@ -1,6 +1,8 @@
 // The system font draws a string glyph by glyph from a cache; it must give
 // exactly what Qt draws for the whole string (but for ligatures such as "fi",
 // which the system font does not form).
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,4 +31,24 @@ TEST(SystemFont, GlyphByGlyphEqualsTheWholeStringPixelForPixel) {
         for (uint8_t b : cached) ink += b;
         EXPECT_GT(ink, n) << s;
     }
+}
+
+TEST(SystemFont, ACounterDrawnOverItsLastValueIsStillExact) {
+    plat::qt::QtTextRasterizer font;
+    // Successive strings share a prefix; each must come out as if drawn alone.
+    for (long g : {0L, 1L, 9L, 10L, 11L, 99L, 100L, 7L, 123456L, 123457L, 1L}) {
+        char s[40];
+        std::snprintf(s, sizeof s, "Generation: %6ld    ", g);
+        int n = static_cast<int>(std::strlen(s));
+        int w = 220, h = font.metrics().tmHeight;
+        std::vector<uint8_t> cached(static_cast<size_t>(w * h), 7), whole(static_cast<size_t>(w * h));
+        font.render(s, n, cached.data(), w, w, h);
+        font.renderWhole(s, n, whole.data(), w, w, h);
+        ASSERT_EQ(cached, whole) << s;
+    }
+    // A different mask size starts afresh.
+    std::vector<uint8_t> small(60 * 15), whole(60 * 15);
+    font.render("Rule", 4, small.data(), 60, 60, 15);
+    font.renderWhole("Rule", 4, whole.data(), 60, 60, 15);
+    EXPECT_EQ(small, whole);
 }
