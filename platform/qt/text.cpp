@@ -19,10 +19,13 @@ QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
     // drawn once and reused: the counter is redrawn for every row.
     font_.setKerning(false);
     QFontMetrics fm(font_);
-    metrics_.tmAscent = fm.ascent();
+    // The cell is 16 pixels high like the classic system font's, so that
+    // dialog units come out at 8 x 16 pixels and the dialogs keep their layout.
+    const int leading = std::max(0, 16 - fm.ascent() - fm.descent());
+    metrics_.tmAscent = fm.ascent() + leading;
     metrics_.tmDescent = fm.descent();
-    metrics_.tmHeight = fm.ascent() + fm.descent();
-    metrics_.tmInternalLeading = 0;
+    metrics_.tmHeight = metrics_.tmAscent + metrics_.tmDescent;
+    metrics_.tmInternalLeading = leading;
     metrics_.tmExternalLeading = fm.leading() > 0 ? fm.leading() : 0;
     metrics_.tmAveCharWidth = fm.averageCharWidth();
     metrics_.tmMaxCharWidth = fm.maxWidth();
