@@ -1,5 +1,6 @@
 // The window manager's core: message order, painting, child windows, dialogs,
 // menus and help files, without any toolkit.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,42 @@ TEST_F(WindowTest, TheCaptureAndTheDeepestChildGetTheMouse) {
     EXPECT_EQ(got[1], std::make_pair(top, MAKELPARAM(5, 5)));
     EXPECT_EQ(got[2], std::make_pair(child, MAKELPARAM(static_cast<WORD>(-15), static_cast<WORD>(-5))));
     EXPECT_EQ(got[3].first, child);
+}
+
+LRESULT KeepsFocusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KILLFOCUS) {
+        SetFocus(hwnd);  // a progress window takes the focus back
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, AWindowThatTakesTheFocusBackKeepsIt) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = KeepsFocusProc;
+    wc.lpszClassName = "KeepsFocus";
+    RegisterClass(&wc);
+    HWND keeper = CreateWindow("KeepsFocus", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, 1, nullptr);
+    SetFocus(keeper);
+    EXPECT_EQ(SetFocus(top), keeper);
+    EXPECT_EQ(GetFocus(), keeper);
+    DestroyWindow(keeper);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WindowTest, MovingWithoutResizingSendsNoSizeAndResizingDoes) {
+    HWND child = CreateWindow("TestChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 1, 1, nullptr);
+    logged.clear();
+    SetWindowPos(child, 0, 5, 5, 10, 10, SWP_NOZORDER);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "size"), 0);
+    SetWindowPos(child, 0, 5, 5, 30, 27, SWP_NOZORDER);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "size"), 1);
+    SetWindowPos(child, 0, 5, 5, 30, 27, SWP_NOZORDER);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "size"), 1);
+    RECT r;
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.bottom, 27);
 }
 
 TEST_F(WindowTest, WindowWordsHoldValuesWithinTheExtraBytes) {
