@@ -41,6 +41,8 @@ HWND allocateHandle() {
 
 // Non-client widths of a window of this style.
 RECT nonClientFor(DWORD style, bool child, bool hasMenu) {
+    // An overlapped window always has a caption and a border.
+    if (!child && !(style & WS_POPUP)) style |= WS_CAPTION;
     RECT b{0, 0, 0, 0};
     if (style & WS_THICKFRAME) {
         b = {4, 4, 4, 4};

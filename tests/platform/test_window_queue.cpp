@@ -233,6 +233,24 @@ TEST_F(WindowTest, MovingWithoutResizingSendsNoSizeAndResizingDoes) {
     EXPECT_EQ(r.bottom, 27);
 }
 
+TEST_F(WindowTest, ClientAreasLeaveRoomForCaptionsBordersAndMenus) {
+    struct Case {
+        DWORD style;
+        bool child;
+        int width, height;  // of the client area of a 300 x 95 window
+    };
+    for (Case c : {Case{WS_OVERLAPPED, false, 298, 74}, Case{WS_OVERLAPPEDWINDOW, false, 292, 68},
+                   Case{WS_POPUP, false, 300, 95}, Case{WS_POPUP | WS_CAPTION, false, 298, 74},
+                   Case{WS_CHILD | WS_BORDER, true, 298, 93}, Case{WS_CHILD, true, 300, 95}}) {
+        HWND w = CreateWindow("TestChild", "", c.style, 0, 0, 300, 95, c.child ? top : 0, c.child ? 5 : 0, 1, nullptr);
+        RECT r;
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.width) << std::hex << c.style;
+        EXPECT_EQ(r.bottom, c.height) << std::hex << c.style;
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(WindowTest, WindowWordsHoldValuesWithinTheExtraBytes) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
