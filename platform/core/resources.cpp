@@ -38,7 +38,11 @@ constexpr HRSRC firstResource = 0x2000;
 
 std::string resourceName(const char* name) {
     if (!name) return {};
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        std::string numbered = "#";
+        numbered += std::to_string(reinterpret_cast<uintptr_t>(name));
+        return numbered;
+    }
     return name;
 }
 
