@@ -175,14 +175,14 @@ std::string helpHtml(const HelpFile& file, const HelpTopic* only) {
 using namespace plat;
 
 BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD data) {
-    std::string spec = file ? file : "";
-    testing::noteHelp({spec, command, data});
+    std::string request = file ? file : "";
+    testing::noteHelp({request, command, data});
     if (command == HELP_QUIT) return TRUE;
-    std::string name = spec, window;
-    size_t gt = spec.find('>');
+    std::string name = request, window;
+    size_t gt = request.find('>');
     if (gt != std::string::npos) {
-        name = spec.substr(0, gt);
-        window = spec.substr(gt + 1);
+        name = request.substr(0, gt);
+        window = request.substr(gt + 1);
     }
     std::string path = locateHelpFile(name);
     std::string text, error;
