@@ -22,6 +22,18 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::testing::reset();
+        // A box or dialog that a test does not expect fails it instead of
+        // waiting for a person; tests that expect one set their own hook.
+        plat::testing::setMessageBoxHandler([](const plat::testing::MessageBoxCall& call) {
+            ADD_FAILURE() << "unexpected message box: " << call.text;
+            return IDCANCEL;
+        });
+        plat::testing::setModalHook([](HWND dialog) {
+            char caption[80];
+            GetWindowText(dialog, caption, sizeof caption);
+            ADD_FAILURE() << "unexpected dialog: " << caption;
+            EndDialog(dialog, -1);
+        });
         plat::resetWindowManager();
         plat::resetQueue();
         resetAutomaton();
