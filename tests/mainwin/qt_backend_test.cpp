@@ -1,4 +1,7 @@
 // What the Qt backend shows of the main window and what it hands back as input.
+#include <chrono>
+#include <thread>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -67,7 +70,9 @@ TEST_F(ProgramTest, ChoosingAMenuItemSendsItsCommandAndTheCheckMarkFollows) {
 TEST_F(ProgramTest, TheScreenShowsTheRowsTheLoopDrew) {
     command(CM_RUN);
     passes(30);
-    plat::backend().wait();  // hands the drawn rows to the widget
+    // The backend hands drawn rows to the screen at most every 15 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    plat::backend().pump();
     QApplication::processEvents();
     QImage shown = mainWidget()->view()->grab().toImage();
     for (int y : {static_cast<int>(automaton.topRow), automaton.topRow + 29})
