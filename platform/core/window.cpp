@@ -151,24 +151,28 @@ void clientMoved(HWND hwnd, int x, int y) {
 void clientResized(HWND hwnd, int width, int height) {
     Window* w = findWindow(hwnd);
     if (!w) return;
-    if (width == w->clientWidth() && height == w->clientHeight()) return;
+    const int oldWidth = w->clientWidth(), oldHeight = w->clientHeight();
+    if (width == oldWidth && height == oldHeight) return;
     w->rect.right = w->rect.left + width + w->border.left + w->border.right;
     w->rect.bottom = w->rect.top + height + w->border.top + w->border.bottom;
-    afterResize(hwnd, true);
+    afterResize(hwnd, oldWidth, oldHeight);
 }
 
-// A window's size changed: keep its surface in step, repaint as its class
-// asks, and tell it.
-void afterResize(HWND hwnd, bool sizeChanged) {
+// A window's client area changed from oldWidth x oldHeight: keep its surface
+// in step, repaint as its class asks, and tell it.
+void afterResize(HWND hwnd, int oldWidth, int oldHeight) {
     Window* w = findWindow(hwnd);
     if (!w) return;
-    if (w->surface) w->surface->resize(std::max(0, w->clientWidth()), std::max(0, w->clientHeight()), 0xFFFFFF);
-    if (!sizeChanged) return;
+    const int width = std::max(0, w->clientWidth()), height = std::max(0, w->clientHeight());
+    if (w->surface) w->surface->resize(width, height, 0xFFFFFF);
     UINT cs = w->cls ? w->cls->wc.style : 0;
     if (cs & (CS_HREDRAW | CS_VREDRAW)) {
         InvalidateRect(hwnd, nullptr, TRUE);
     } else {
-        InvalidateRect(hwnd, nullptr, TRUE);
+        // Only what the window gained needs painting.
+        RECT right{oldWidth, 0, width, height}, below{0, oldHeight, width, height};
+        if (!IsRectEmpty(&right)) InvalidateRect(hwnd, &right, TRUE);
+        if (!IsRectEmpty(&below)) InvalidateRect(hwnd, &below, TRUE);
     }
     sendSize(hwnd);
 }
@@ -414,11 +418,12 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
     RECT now{x, y, x + std::max(0, width), y + std::max(0, height)};
     if (EqualRect(&now, &old)) return TRUE;
     bool sized = (now.right - now.left) != (old.right - old.left) || (now.bottom - now.top) != (old.bottom - old.top);
+    const int oldWidth = w->clientWidth(), oldHeight = w->clientHeight();
     w->rect = now;
     if ((w->style & WS_CHILD) && w->parent && w->visible) InvalidateRect(w->parent, &old, TRUE);
     backend().windowMoved(hwnd);
     if (sized) {
-        afterResize(hwnd, true);
+        afterResize(hwnd, oldWidth, oldHeight);
     } else if (w->visible) {
         InvalidateRect(hwnd, nullptr, TRUE);
     }

@@ -231,6 +231,14 @@ TEST_F(WindowTest, MovingWithoutResizingSendsNoSizeAndResizingDoes) {
     GetClientRect(child, &r);
     EXPECT_EQ(r.right, 30);
     EXPECT_EQ(r.bottom, 27);
+    // Without the redraw class styles only the part gained needs painting.
+    drain();
+    SetWindowPos(child, 0, 5, 5, 40, 27, SWP_NOZORDER);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(child, &update, FALSE));
+    EXPECT_EQ(update.left, 30);
+    EXPECT_EQ(update.right, 40);
+    EXPECT_EQ(update.bottom, 27);
 }
 
 TEST_F(WindowTest, ClientAreasLeaveRoomForCaptionsBordersAndMenus) {
