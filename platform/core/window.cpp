@@ -420,7 +420,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
     bool sized = (now.right - now.left) != (old.right - old.left) || (now.bottom - now.top) != (old.bottom - old.top);
     const int oldWidth = w->clientWidth(), oldHeight = w->clientHeight();
     w->rect = now;
-    if ((w->style & WS_CHILD) && w->parent && w->visible) InvalidateRect(w->parent, &old, TRUE);
+    // The parent shows again what the child no longer covers.
+    RECT kept;
+    bool stillCovered = IntersectRect(&kept, &old, &now) && EqualRect(&kept, &old);
+    if ((w->style & WS_CHILD) && w->parent && w->visible && !stillCovered) InvalidateRect(w->parent, &old, TRUE);
     backend().windowMoved(hwnd);
     if (sized) {
         afterResize(hwnd, oldWidth, oldHeight);
