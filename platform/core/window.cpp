@@ -129,12 +129,6 @@ std::vector<HWND> topLevelWindows() {
     return out;
 }
 
-std::vector<HWND> allWindows() {
-    std::vector<HWND> out;
-    for (auto& [h, w] : windows()) out.push_back(h);
-    return out;
-}
-
 void resetWindowManager() {
     for (HWND h : topLevelWindows())
         if (IsWindow(h)) DestroyWindow(h);
@@ -260,7 +254,6 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
         w->surface = std::make_unique<Surface>(std::max(0, w->clientWidth()), std::max(0, w->clientHeight()),
                                                false, 0xFFFFFF);
     }
-    Window* raw = w.get();
     windows().emplace(h, std::move(w));
     if (child) findWindow(parent)->children.push_back(h);
 
@@ -272,7 +265,6 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
         return 0;
     }
     if (!IsWindow(h)) return 0;
-    (void)raw;
     backend().windowCreated(h);
     sendSize(h);
     if (IsWindow(h) && (style & WS_VISIBLE)) {

@@ -75,7 +75,6 @@ RECT nonClientFor(DWORD style, bool child, bool hasMenu);
 bool isDialogMessage(HWND dialog, const MSG* msg);
 LRESULT dialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void registerBuiltinClasses();
-std::vector<HWND> allWindows();
 void afterResize(HWND hwnd, int oldWidth, int oldHeight);
 // A window is going away: drop its focus, capture and queued messages.
 void forgetWindow(HWND hwnd);
