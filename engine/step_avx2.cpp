@@ -107,10 +107,6 @@ inline void sweep(int count, bool downwards, Chunk chunk, T*... base) {
 namespace stepvariant {
 
 void interiorAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule) {
-    if (to - from < 16) {
-        for (int i = from; i < to; ++i) next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        return;
-    }
     const __m256i table = ruleTable(rule);
     const auto chunk = [table](const int16_t* c, int16_t* n) { store(n, nextCells(c, table)); };
     // One unaligned chunk at each end, aligned stores between them; cells
@@ -123,13 +119,6 @@ void interiorAvx2(const int16_t* cur, int16_t* next, int from, int to, const int
 
 void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule, const uint32_t* colours,
                   uint32_t* pixels) {
-    if (to - from < 16) {
-        for (int i = from; i < to; ++i) {
-            pixels[i] = colours[cur[i]];
-            next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        }
-        return;
-    }
     const __m256i rules = ruleTable(rule);
     const __m256i palette = colourTable(colours);
     const auto chunk = [rules, palette](const int16_t* c, int16_t* n, uint32_t* p) {

@@ -45,10 +45,6 @@ inline int toAlignment(const T* p) {
 namespace stepvariant {
 
 void interiorAvx512(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule) {
-    if (to - from < 32) {
-        for (int i = from; i < to; ++i) next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        return;
-    }
     const __m512i table = ruleTable(rule);
     // One unaligned chunk at each end, aligned stores between them; cells
     // where chunks overlap get the same value twice.
@@ -64,13 +60,6 @@ void interiorAvx512(const int16_t* cur, int16_t* next, int from, int to, const i
 
 void stepDrawAvx512(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule,
                     const uint32_t* colours, uint32_t* pixels) {
-    if (to - from < 32) {
-        for (int i = from; i < to; ++i) {
-            pixels[i] = colours[cur[i]];
-            next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        }
-        return;
-    }
     const __m512i rules = ruleTable(rule);
     const __m512i palette = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)));
     const auto chunk = [rules, palette](const int16_t* c, int16_t* n, uint32_t* p) {

@@ -58,10 +58,13 @@ void stepDrawPortable(const int16_t* cur, int16_t* next, int from, int to, const
     interiorPortable(cur, next, from, to, rule);
 }
 
+// A vector variant needs a span of at least `minSpan` cells; shorter spans
+// go to the portable code.
 struct Variant {
     StepKernel kind;
     InteriorFn interior;
     StepDrawFn stepDraw;
+    int minSpan;
 };
 
 bool cpuRuns(StepKernel k) {
@@ -84,12 +87,12 @@ Variant variantFor(StepKernel k) {
 #if defined(STRATILE_X86_KERNELS)
     switch (k) {
         case StepKernel::Portable: break;
-        case StepKernel::SSE2: return {k, stepvariant::interiorSse2, stepvariant::stepDrawSse2};
-        case StepKernel::AVX2: return {k, stepvariant::interiorAvx2, stepvariant::stepDrawAvx2};
-        case StepKernel::AVX512: return {k, stepvariant::interiorAvx512, stepvariant::stepDrawAvx512};
+        case StepKernel::SSE2: return {k, stepvariant::interiorSse2, stepvariant::stepDrawSse2, 16};
+        case StepKernel::AVX2: return {k, stepvariant::interiorAvx2, stepvariant::stepDrawAvx2, 16};
+        case StepKernel::AVX512: return {k, stepvariant::interiorAvx512, stepvariant::stepDrawAvx512, 32};
     }
 #endif
-    return {StepKernel::Portable, interiorPortable, stepDrawPortable};
+    return {StepKernel::Portable, interiorPortable, stepDrawPortable, 0};
 }
 
 Variant& active() {
@@ -102,6 +105,15 @@ Variant& active() {
     return variant;
 }
 
+void interior(const Variant& v, const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule) {
+    (to - from < v.minSpan ? interiorPortable : v.interior)(cur, next, from, to, rule);
+}
+
+void stepDraw(const Variant& v, const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule,
+              const uint32_t* colours, uint32_t* pixels) {
+    (to - from < v.minSpan ? stepDrawPortable : v.stepDraw)(cur, next, from, to, rule, colours, pixels);
+}
+
 void stepEnds(const int16_t* cur, int16_t* next, int width, const int16_t* rule) {
     const int last = width - 1;
     next[0] = rule[cur[0] + cur[1] + cur[last]];
@@ -111,7 +123,7 @@ void stepEnds(const int16_t* cur, int16_t* next, int width, const int16_t* rule)
 }  // namespace
 
 void stepLine(const int16_t* cur, int16_t* next, int width, const int16_t* rule) {
-    if (width > 2) active().interior(cur, next, 1, width - 1, rule);
+    if (width > 2) interior(active(), cur, next, 1, width - 1, rule);
     stepEnds(cur, next, width, rule);
 }
 
@@ -125,11 +137,11 @@ void stepLineDraw(const int16_t* cur, int16_t* next, int width, const int16_t* r
     const int bothFrom = drawBegin > 1 ? drawBegin : 1;
     const int bothTo = drawEnd < last ? drawEnd : last;
     if (bothFrom < bothTo) {
-        if (1 < bothFrom) v.interior(cur, next, 1, bothFrom, rule);
-        v.stepDraw(cur, next, bothFrom, bothTo, rule, colours, pixels);
-        if (bothTo < last) v.interior(cur, next, bothTo, last, rule);
+        if (1 < bothFrom) interior(v, cur, next, 1, bothFrom, rule);
+        stepDraw(v, cur, next, bothFrom, bothTo, rule, colours, pixels);
+        if (bothTo < last) interior(v, cur, next, bothTo, last, rule);
     } else if (1 < last) {
-        v.interior(cur, next, 1, last, rule);
+        interior(v, cur, next, 1, last, rule);
     }
     if (drawBegin == 0 && drawEnd > 0) pixels[0] = colours[cur[0]];
     if (drawBegin <= last && drawEnd > last) pixels[last] = colours[cur[last]];

@@ -82,10 +82,6 @@ inline void pixels8(const int16_t* p, uint32_t* out, const Palette& pal) {
 namespace stepvariant {
 
 void interiorSse2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule) {
-    if (to - from < 16) {
-        for (int i = from; i < to; ++i) next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        return;
-    }
     const PackedRule pr = packRule(rule);
     int i = from;
     for (; i + 16 <= to; i += 16) next16(cur + i, next + i, pr);
@@ -95,13 +91,6 @@ void interiorSse2(const int16_t* cur, int16_t* next, int from, int to, const int
 
 void stepDrawSse2(const int16_t* cur, int16_t* next, int from, int to, const int16_t* rule, const uint32_t* colours,
                   uint32_t* pixels) {
-    if (to - from < 16) {
-        for (int i = from; i < to; ++i) {
-            pixels[i] = colours[cur[i]];
-            next[i] = rule[cur[i - 1] + cur[i] + cur[i + 1]];
-        }
-        return;
-    }
     const PackedRule pr = packRule(rule);
     const Palette pal = makePalette(colours);
     auto chunk = [&](int i) {

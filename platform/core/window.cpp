@@ -434,48 +434,44 @@ HWND GetParent(HWND hwnd) {
 
 HWND GetDesktopWindow() { return 0; }
 
-WORD GetWindowWord(HWND hwnd, int index) {
-    Window* w = findWindow(hwnd);
-    if (!w) return 0;
-    if (index == GWW_ID) return static_cast<WORD>(w->id);
-    if (index < 0 || static_cast<size_t>(index) + 2 > w->extra.size()) return 0;
-    WORD v;
-    std::memcpy(&v, w->extra.data() + index, 2);
-    return v;
-}
+namespace {
 
-WORD SetWindowWord(HWND hwnd, int index, WORD value) {
+// Reads, and with `value` also writes, a value at `index` of a window's extra
+// bytes; the old value, or 0 when the index lies outside them.
+template <typename T>
+T extraValue(HWND hwnd, int index, const T* value) {
     Window* w = findWindow(hwnd);
-    if (!w || index < 0 || static_cast<size_t>(index) + 2 > w->extra.size()) return 0;
-    WORD old;
-    std::memcpy(&old, w->extra.data() + index, 2);
-    std::memcpy(w->extra.data() + index, &value, 2);
+    if (!w || index < 0 || static_cast<size_t>(index) + sizeof(T) > w->extra.size()) return 0;
+    T old;
+    std::memcpy(&old, w->extra.data() + index, sizeof(T));
+    if (value) std::memcpy(w->extra.data() + index, value, sizeof(T));
     return old;
 }
 
+}  // namespace
+
+WORD GetWindowWord(HWND hwnd, int index) {
+    Window* w = findWindow(hwnd);
+    if (w && index == GWW_ID) return static_cast<WORD>(w->id);
+    return extraValue<WORD>(hwnd, index, nullptr);
+}
+
+WORD SetWindowWord(HWND hwnd, int index, WORD value) { return extraValue(hwnd, index, &value); }
+
 LONG GetWindowLong(HWND hwnd, int index) {
     Window* w = findWindow(hwnd);
-    if (!w) return 0;
-    if (index == GWL_STYLE) return static_cast<LONG>(w->style);
-    if (index < 0 || static_cast<size_t>(index) + 4 > w->extra.size()) return 0;
-    LONG v;
-    std::memcpy(&v, w->extra.data() + index, 4);
-    return v;
+    if (w && index == GWL_STYLE) return static_cast<LONG>(w->style);
+    return extraValue<LONG>(hwnd, index, nullptr);
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     Window* w = findWindow(hwnd);
-    if (!w) return 0;
-    if (index == GWL_STYLE) {
+    if (w && index == GWL_STYLE) {
         LONG old = static_cast<LONG>(w->style);
         w->style = static_cast<DWORD>(value);
         return old;
     }
-    if (index < 0 || static_cast<size_t>(index) + 4 > w->extra.size()) return 0;
-    LONG old;
-    std::memcpy(&old, w->extra.data() + index, 4);
-    std::memcpy(w->extra.data() + index, &value, 4);
-    return old;
+    return extraValue(hwnd, index, &value);
 }
 
 int GetDlgCtrlID(HWND hwnd) {
