@@ -15,7 +15,7 @@
 #include "engine/step_kernel.h"
 #include "engine/winmain.h"
 #include "platform/core/backend.h"
-#include "platform/core/wm_internal.h"
+#include "platform/core/input.h"
 #include "platform/qt/application.h"
 #include "resources/resources.h"
 
@@ -33,11 +33,10 @@ BenchScreen screen;
 
 // Starts the program on a screen `width` wide with a window as wide, running with Loop on.
 void startProgram(int width) {
-    plat::resetWindowManager();
-    plat::resetQueue();
     if (automaton.startLine) shutDown();
-    resetAutomaton();
-    runLoop = RunLoop{};
+    resetProgramState();
+    plat::resetPlatform();
+    registerProgramResources();
     screen.width = width;
     startUp(1, 0, SW_SHOWNORMAL);
     plat::clientResized(mainWindow, width, 700);
@@ -103,8 +102,8 @@ int main(int argc, char** argv) {
         std::printf("width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width, 1.0 / fast->second,
                     1.0 / slow->second, slow->second / fast->second);
     }
-    plat::resetWindowManager();
     shutDown();
+    plat::resetPlatform();
     plat::setBackend(nullptr);
     benchmark::Shutdown();
     return 0;

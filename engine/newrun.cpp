@@ -1,9 +1,8 @@
 #include "engine/newrun.h"
 
-#include <cstdio>
-
 #include "engine/automaton.h"
 #include "engine/winmain.h"
+#include "mainwin/titles.h"
 
 void newRun() {
     AutomatonState& a = automaton;
@@ -24,8 +23,7 @@ void newRun() {
         break;
     default: break;
     }
-    std::snprintf(titleText, sizeof titleText, "STRATILE - Rule %s", ruleDigits(a.ruleTable));
-    SetWindowText(mainWindow, titleText);
+    setTitleRuleOnly();
     switch (a.startLineType) {
     case StartFixed: break;
     case StartManual: break;  // the manual start-line dialog arrives with the start-line dialogs

@@ -8,7 +8,8 @@
 #include "engine/step_kernel.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
-#include "platform/core/surface.h"
+#include "mainwin/titles.h"
+#include "platform/rows.h"
 
 HINSTANCE appInstance = 0;
 HWND mainWindow = 0;
@@ -17,8 +18,11 @@ RunLoop runLoop;
 
 namespace {
 
-HGLOBAL startBlock = 0, pageBlock = 0;
-HLOCAL currentBlock = 0, nextBlock = 0;
+// The memory behind the four lines, held from start-up to the end.
+struct LineBlocks {
+    HGLOBAL start = 0, page = 0;
+    HLOCAL current = 0, next = 0;
+} blocks;
 
 int16_t lineBytes() { return static_cast<int16_t>(2 * automaton.lineWidth); }
 
@@ -37,29 +41,29 @@ void registerClasses(HINSTANCE instance) {
 
 bool allocateLines() {
     UINT bytes = 2u * static_cast<UINT>(automaton.lineCapacity);
-    startBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    pageBlock = startBlock ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes) : 0;
-    if (!startBlock || !pageBlock) {
-        if (startBlock) GlobalFree(startBlock);
-        startBlock = 0;
+    blocks.start = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    blocks.page = blocks.start ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes) : 0;
+    if (!blocks.start || !blocks.page) {
+        if (blocks.start) GlobalFree(blocks.start);
+        blocks.start = 0;
         MessageBox(GetFocus(), "insufficient global heap", "Stratile", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    currentBlock = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes);
-    nextBlock = currentBlock ? LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes) : 0;
-    if (!currentBlock || !nextBlock) {
-        if (currentBlock) LocalFree(currentBlock);
-        currentBlock = 0;
-        GlobalFree(startBlock);
-        GlobalFree(pageBlock);
-        startBlock = pageBlock = 0;
+    blocks.current = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes);
+    blocks.next = blocks.current ? LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes) : 0;
+    if (!blocks.current || !blocks.next) {
+        if (blocks.current) LocalFree(blocks.current);
+        blocks.current = 0;
+        GlobalFree(blocks.start);
+        GlobalFree(blocks.page);
+        blocks.start = blocks.page = 0;
         MessageBox(GetFocus(), "insufficient local heap", "Stratile", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    automaton.startLine = static_cast<CellLine>(GlobalLock(startBlock));
-    automaton.pageLine = static_cast<CellLine>(GlobalLock(pageBlock));
-    automaton.currentLine = static_cast<CellLine>(LocalLock(currentBlock));
-    automaton.nextLine = static_cast<CellLine>(LocalLock(nextBlock));
+    automaton.startLine = static_cast<CellLine>(GlobalLock(blocks.start));
+    automaton.pageLine = static_cast<CellLine>(GlobalLock(blocks.page));
+    automaton.currentLine = static_cast<CellLine>(LocalLock(blocks.current));
+    automaton.nextLine = static_cast<CellLine>(LocalLock(blocks.next));
     return true;
 }
 
@@ -117,7 +121,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     automaton.loopRun = 0;
     automaton.runState = Starting;
     runLoop.generation = 0;
-    std::snprintf(titleText, sizeof titleText, "STRATILE - Rule %s", ruleDigits(automaton.ruleTable));
+    composeRuleTitle();
     mainWindow = CreateWindow("Stratile", titleText, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
@@ -133,7 +137,7 @@ bool dispatchOneMessage(bool* quit, int* exitCode) {
     if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return false;
     if (msg.message == WM_QUIT) {
         *quit = true;
-        *exitCode = static_cast<int>(msg.lParam);
+        *exitCode = static_cast<int>(msg.wParam);
         return true;
     }
     TranslateMessage(&msg);
@@ -183,17 +187,26 @@ int runMessageLoop() {
 }
 
 void shutDown() {
-    GlobalUnlock(startBlock);
-    GlobalUnlock(pageBlock);
-    LocalUnlock(currentBlock);
-    LocalUnlock(nextBlock);
-    GlobalFree(startBlock);
-    GlobalFree(pageBlock);
-    LocalFree(currentBlock);
-    LocalFree(nextBlock);
-    startBlock = pageBlock = 0;
-    currentBlock = nextBlock = 0;
+    GlobalUnlock(blocks.start);
+    GlobalUnlock(blocks.page);
+    LocalUnlock(blocks.current);
+    LocalUnlock(blocks.next);
+    GlobalFree(blocks.start);
+    GlobalFree(blocks.page);
+    LocalFree(blocks.current);
+    LocalFree(blocks.next);
+    blocks = LineBlocks{};
     automaton.startLine = automaton.pageLine = automaton.currentLine = automaton.nextLine = nullptr;
+}
+
+void resetProgramState() {
+    resetAutomaton();
+    runLoop = RunLoop{};
+    blocks = LineBlocks{};
+    appInstance = 0;
+    mainWindow = 0;
+    titleText[0] = 0;
+    resetMainWindowState();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

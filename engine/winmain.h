@@ -30,3 +30,6 @@ void idlePass();
 void drawCounter(HDC dc);
 int runMessageLoop();
 void shutDown();
+// Every program-wide value back to what it is before start-up, the handles of
+// the line blocks included (the blocks themselves belong to the platform).
+void resetProgramState();

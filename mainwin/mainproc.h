@@ -7,6 +7,8 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 void dispatchCommand(WPARAM id);
+// The main window's own program-wide values back to their start-up values.
+void resetMainWindowState();
 
 // Run control
 void runCommand();

@@ -35,8 +35,12 @@ const char* findLastChar(const char* text, char c) {
     return nullptr;
 }
 
-void setTitleRuleOnly() {
+void composeRuleTitle() {
     std::snprintf(titleText, sizeof titleText, "STRATILE - Rule %s", ruleDigits(automaton.ruleTable));
+}
+
+void setTitleRuleOnly() {
+    composeRuleTitle();
     apply();
 }
 

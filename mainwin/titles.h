@@ -7,7 +7,9 @@ extern char ruleFileName[256];
 // Last occurrence of a character, stepping back character by character.
 const char* findLastChar(const char* text, char c);
 
-// "STRATILE - Rule " + digits.
+// "STRATILE - Rule " + digits, composed in titleText only.
+void composeRuleTitle();
+// The same, set as the main window's title.
 void setTitleRuleOnly();
 // "STRATILE - File " + name + " Rule " + digits.
 void setTitleWithFile();

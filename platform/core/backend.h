@@ -1,12 +1,70 @@
 // The seam between the platform core and a toolkit. The core holds every
-// window's state and pixels; a backend shows them and feeds input back in
-// through the entry points in input.h. The default backend shows nothing and
-// never waits, which is what unit tests of the core want.
+// window's state and pixels; a backend shows them, reads them only through
+// the views below, and feeds input back in through the entry points in
+// input.h. The default backend shows nothing, never waits and answers every
+// question with its default button, which is what unit tests of the core want.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/core/surface.h"
 #include "platform/win16.h"
 
 namespace plat {
+
+enum class WindowKind {
+    TopLevel,  // an overlapped or pop-up window the core draws itself
+    Dialog,
+    Child,     // a child of a class of the program's own, drawn on the surface
+    PushButton,
+    DefPushButton,
+    RadioButton,
+    CheckBox,
+    GroupBox,
+    Static,
+    Icon,
+    Edit,
+};
+
+// What a backend may know of a window, copied out of the core.
+struct WindowView {
+    HWND handle = 0;
+    WindowKind kind = WindowKind::TopLevel;
+    DWORD style = 0;
+    HWND parent = 0;       // children
+    HWND owner = 0;        // top-level windows
+    std::string text;
+    bool visible = false;
+    bool enabled = true;
+    int check = 0;         // buttons
+    int textLimit = 0;     // edit boxes; 0 means none
+    HICON icon = 0;        // the class icon
+    HMENU menu = 0;
+    RECT rect{};           // screen rectangle of a top-level window; for a child, its window rectangle in the top-level surface
+    SIZE client{};
+};
+bool viewWindow(HWND hwnd, WindowView* out);
+// The pixels of a top-level window's client area, and the part changed since
+// the backend last took it (which is then cleared).
+const Surface* windowSurface(HWND topLevel);
+RECT takeDirtyRect(HWND topLevel);
+
+// Named cursors; LoadCursor hands them out as HCURSOR values.
+enum class StandardCursor : HCURSOR { None = 0, Arrow = 1, Wait = 2, Cross = 3 };
+
+// The common open and save dialogs, as the program asks for them.
+struct FileDialogRequest {
+    HWND owner = 0;
+    bool save = false;
+    // (description, patterns separated by ';'), e.g. ("Rule files (*.RUL)", "*.RUL").
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 1;           // 1-based
+    std::string defaultExtension;  // added to a name typed without one
+    bool mustExist = false;        // only an existing file can be chosen
+    bool createPrompt = false;     // ask before a new file name is let through
+    bool overwritePrompt = false;  // ask before an existing file is chosen
+};
 
 class Backend {
 public:
@@ -16,8 +74,11 @@ public:
     virtual void pump() {}
     // Block until at least one toolkit event has arrived (or been delivered).
     virtual void wait() {}
+    // The program draws outside its message loop (UpdateWindow): show it now.
+    virtual void present(HWND /*topLevel*/) {}
 
     virtual SIZE screenSize() { return {1024, 768}; }
+    virtual int displayColours() { return 16; }
 
     virtual void windowCreated(HWND) {}
     virtual void windowDestroyed(HWND) {}
@@ -27,11 +88,15 @@ public:
     virtual void stateChanged(HWND) {}  // enabled, check state, text limit
     virtual void focusChanged(HWND) {}
     virtual void menuChanged(HMENU) {}
-    virtual void cursorChanged(HCURSOR) {}
+    virtual void cursorChanged(StandardCursor) {}
 
+    // A modal dialog is up and initialised; its loop starts next.
+    virtual void modalLoopStarted(HWND /*dialog*/) {}
     virtual int messageBox(HWND /*owner*/, const char* /*text*/, const char* /*caption*/, UINT flags) {
         return (flags & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
     }
+    // False when cancelled; otherwise the chosen path.
+    virtual bool fileDialog(const FileDialogRequest&, std::string* /*path*/) { return false; }
     virtual void beep(UINT) {}
     // Show a parsed help topic; the core has already found and read the file.
     virtual bool showHelp(HWND /*owner*/, const char* /*windowName*/, const char* /*title*/,
@@ -45,5 +110,14 @@ SIZE screenSize();
 
 void setBackend(Backend* backend);  // null restores the default one
 Backend& backend();
+
+// Everything the platform holds (windows, classes, menus, the queue, focus,
+// drawing objects, resources, memory blocks, system colours) back to its
+// start-up values. The backend and the text rasterizer stay.
+void resetPlatform();
+
+// The heaps are limited like the old ones were; 0 means no limit. Counted in
+// bytes of live blocks.
+void setHeapLimits(size_t globalBytes, size_t localBytes);
 
 }  // namespace plat

@@ -143,7 +143,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void registerBuiltinClasses() {
-    static bool done = false;
+    bool& done = windowManager().builtinsRegistered;
     if (done) return;
     done = true;
     HCURSOR arrow = LoadCursor(0, IDC_ARROW);

@@ -1,7 +1,7 @@
 // Modal dialogs from templates, run in a nested message loop until EndDialog.
 #include <algorithm>
 
-#include "platform/core/testing_internal.h"
+#include "platform/core/backend.h"
 #include "platform/core/wm_internal.h"
 #include "platform/resource.h"
 
@@ -85,7 +85,10 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
 
 int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param) {
     const DialogTemplate* t = findDialog(templateName);
-    if (!t) return -1;
+    if (!t) {
+        debugFailure("no dialog template", IS_INTRESOURCE(templateName) ? "(number)" : templateName);
+        return -1;
+    }
     DialogTemplate copy = *t;  // the registry may change while the dialog runs
     DWORD style = copy.style & ~WS_VISIBLE & ~WS_CHILD;
     RECT border = nonClientFor(style, false, false);
@@ -99,9 +102,7 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     HWND dialog = CreateWindow("#32770", copy.caption.c_str(), style, x, y, width, height, ownerTop, 0, instance,
                                nullptr);
     if (!dialog) return -1;
-    Window* w = findWindow(dialog);
-    w->isDialog = true;
-    w->dlgProc = proc;
+    findWindow(dialog)->dlgProc = proc;
     for (const ControlTemplate& c : copy.controls) {
         CreateWindow(c.className.c_str(), c.text.c_str(), c.style | WS_CHILD | WS_VISIBLE,
                      dialogUnitsToPixelsX(c.x), dialogUnitsToPixelsY(c.y), dialogUnitsToPixelsX(c.cx),
@@ -115,7 +116,7 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
         HWND first = firstTabStop(dialog);
         SetFocus(first ? first : dialog);
     }
-    if (IsWindow(dialog) && !findWindow(dialog)->dialogEnded) testing::runModalHook(dialog);
+    if (IsWindow(dialog) && !findWindow(dialog)->dialogEnded) backend().modalLoopStarted(dialog);
 
     while (IsWindow(dialog) && !findWindow(dialog)->dialogEnded) {
         MSG msg;

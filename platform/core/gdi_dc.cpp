@@ -9,21 +9,8 @@ namespace plat::gdi {
 
 namespace {
 
-// The run loop takes a window DC for every row it draws; neither the table nor
-// the contexts may cost an allocation each time.
-HandleTable<DeviceContext>& contexts() {
-    static HandleTable<DeviceContext> t = [] {
-        HandleTable<DeviceContext> table{kFirstDcHandle, 0xFFFF};
-        table.reserveAll();
-        return table;
-    }();
-    return t;
-}
-
-std::unique_ptr<DeviceContext>& spareContext() {
-    static std::unique_ptr<DeviceContext> spare;
-    return spare;
-}
+HandleTable<DeviceContext>& contexts() { return gdiState().contexts; }
+std::unique_ptr<DeviceContext>& spareContext() { return gdiState().spareContext; }
 
 HDC newContext(DcKind kind) {
     std::unique_ptr<DeviceContext> d = std::move(spareContext());

@@ -102,14 +102,6 @@ bool dibToDevice(HDC hdc, int xDest, int yDest, int w, int h, int xSrc, int ySrc
     return true;
 }
 
-// The standard 16-colour palette used for 4-bit output.
-constexpr COLORREF kPalette16[16] = {
-    RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
-    RGB(0, 128, 128),   RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
-    RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
-
-RGBQUAD quad(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
-
 }  // namespace
 
 // Always a colour bitmap of the header's size; with CBM_INIT filled from the DIB.
@@ -140,71 +132,3 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc,
     return dibToDevice(hdc, xDest, yDest, wDest, hDest, xSrc, ySrc, v, rop) ? hDest : 0;
 }
 
-// `bits` holds `scanLines` stored rows starting at `startScan`.
-int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int xSrc, int ySrc, UINT startScan,
-                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
-    DibView v;
-    if (!bits || width <= 0 || height <= 0 || !parseDib(info, usage, &v)) return 0;
-    v.bits = static_cast<const uint8_t*>(bits);
-    v.firstRow = static_cast<int>(std::min<UINT>(startScan, static_cast<UINT>(v.height)));
-    v.rowCount = static_cast<int>(std::min<UINT>(scanLines, static_cast<UINT>(v.height - v.firstRow)));
-    return dibToDevice(hdc, xDest, yDest, width, height, xSrc, ySrc, v, SRCCOPY) ? v.rowCount : 0;
-}
-
-// Writes the bitmap as a DIB of the header's bit count (1, 4, 24 or 32) and
-// orientation, with the bitmap's size. 1 and 4 bits per pixel get a
-// black-and-white or the standard 16-colour table; a colour with no exact
-// entry is written as index 0. Without `bits` only the header (and table) is
-// filled in.
-int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage) {
-    const BitmapData* bm = objectAs<BitmapData>(bitmap);
-    if (!bm || !info || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
-    const plat::Surface& s = bm->surface;
-    BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biBitCount == 0 && !bits) h.biBitCount = s.mono ? 1 : 32;
-    const int bpp = h.biBitCount;
-    if (bpp != 1 && bpp != 4 && bpp != 24 && bpp != 32) return 0;
-    const bool topDown = h.biHeight < 0;
-    const size_t stride = dibStride(s.width, bpp);
-    h.biWidth = s.width;
-    h.biHeight = topDown ? -s.height : s.height;
-    h.biPlanes = 1;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(s.height));
-    h.biClrUsed = 0;
-    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(info) + h.biSize);
-    const COLORREF* palette = kPalette16;
-    const COLORREF blackWhite[2] = {RGB(0, 0, 0), RGB(255, 255, 255)};
-    const int entries = bpp == 1 ? 2 : bpp == 4 ? 16 : 0;
-    if (bpp == 1) palette = blackWhite;
-    for (int i = 0; i < entries; ++i) table[i] = quad(palette[i]);
-    if (!bits) return s.height;
-
-    const int first = static_cast<int>(std::min<UINT>(startScan, static_cast<UINT>(s.height)));
-    const int count = static_cast<int>(std::min<UINT>(scanLines, static_cast<UINT>(s.height - first)));
-    auto* out = static_cast<uint8_t*>(bits);
-    for (int r = first; r < first + count; ++r) {
-        uint8_t* row = out + static_cast<size_t>(r - first) * stride;
-        std::memset(row, 0, stride);
-        const uint32_t* px = s.row(topDown ? r : s.height - 1 - r);
-        for (int x = 0; x < s.width; ++x) {
-            const COLORREF c = rgb24(px[x]);
-            if (bpp >= 24) {
-                uint8_t* p = row + static_cast<size_t>(x) * static_cast<size_t>(bpp / 8);
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-                continue;
-            }
-            int index = 0;
-            for (int i = 0; i < entries; ++i)
-                if (palette[i] == c) {
-                    index = i;
-                    break;
-                }
-            if (bpp == 1) row[x >> 3] |= static_cast<uint8_t>(index << (7 - (x & 7)));
-            else row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
-        }
-    }
-    return count;
-}

@@ -174,6 +174,26 @@ struct DeviceContext {
 };
 
 DeviceContext* dc(HDC h);
+
+// ---- the drawing state ------------------------------------------------------------------
+struct ObjectTable {
+    HandleTable<GdiObject> table{firstGdiHandle, kLastObjectHandle};
+    std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};
+    HBITMAP defaultBitmap = 0;
+    ObjectTable();  // with the stock objects
+};
+
+struct GdiState {
+    ObjectTable objects;
+    // The run loop takes a window DC for every row it draws; neither the
+    // table nor the contexts may cost an allocation each time.
+    HandleTable<DeviceContext> contexts{kFirstDcHandle, 0xFFFF};
+    std::unique_ptr<DeviceContext> spareContext;
+    std::vector<uint8_t> textMask;  // kept between text calls
+    GdiState();
+};
+GdiState& gdiState();
+void resetGdi();
 Surface* surfaceOf(const DeviceContext& d);
 
 // Where a drawing call lands: device = logical + (dx, dy); `clip` is the DC's

@@ -7,40 +7,43 @@
 
 namespace plat::gdi {
 
-namespace {
-
-struct ObjectTable {
-    HandleTable<GdiObject> table{firstGdiHandle, kLastObjectHandle};
-    std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};
-    HBITMAP defaultBitmap = 0;
-
-    ObjectTable() {
-        auto add = [this](int index, GdiObject o) {
-            o.stock = true;
-            stock[static_cast<size_t>(index)] = table.add(std::make_unique<GdiObject>(std::move(o)));
-        };
-        auto solid = [](COLORREF c) { return GdiObject{BrushData{BrushData::Style::Solid, c, false, {}}}; };
-        add(WHITE_BRUSH, solid(RGB(255, 255, 255)));
-        add(LTGRAY_BRUSH, solid(RGB(192, 192, 192)));
-        add(GRAY_BRUSH, solid(RGB(128, 128, 128)));
-        add(DKGRAY_BRUSH, solid(RGB(64, 64, 64)));
-        add(BLACK_BRUSH, solid(RGB(0, 0, 0)));
-        add(NULL_BRUSH, GdiObject{BrushData{BrushData::Style::Null, 0, false, {}}});
-        add(WHITE_PEN, GdiObject{PenData{false, 1, RGB(255, 255, 255)}});
-        add(BLACK_PEN, GdiObject{PenData{false, 1, RGB(0, 0, 0)}});
-        add(NULL_PEN, GdiObject{PenData{true, 1, 0}});
-        add(SYSTEM_FONT, GdiObject{FontData{}});
-        GdiObject bm{BitmapData{Surface(1, 1, true, kBlack), 0}};
-        bm.stock = true;
-        defaultBitmap = table.add(std::make_unique<GdiObject>(std::move(bm)));
-    }
-};
-
-ObjectTable& objects() {
-    static ObjectTable t;
-    return t;
+ObjectTable::ObjectTable() {
+    auto add = [this](int index, GdiObject o) {
+        o.stock = true;
+        stock[static_cast<size_t>(index)] = table.add(std::make_unique<GdiObject>(std::move(o)));
+    };
+    auto solid = [](COLORREF c) { return GdiObject{BrushData{BrushData::Style::Solid, c, false, {}}}; };
+    add(WHITE_BRUSH, solid(RGB(255, 255, 255)));
+    add(LTGRAY_BRUSH, solid(RGB(192, 192, 192)));
+    add(GRAY_BRUSH, solid(RGB(128, 128, 128)));
+    add(DKGRAY_BRUSH, solid(RGB(64, 64, 64)));
+    add(BLACK_BRUSH, solid(RGB(0, 0, 0)));
+    add(NULL_BRUSH, GdiObject{BrushData{BrushData::Style::Null, 0, false, {}}});
+    add(WHITE_PEN, GdiObject{PenData{false, 1, RGB(255, 255, 255)}});
+    add(BLACK_PEN, GdiObject{PenData{false, 1, RGB(0, 0, 0)}});
+    add(NULL_PEN, GdiObject{PenData{true, 1, 0}});
+    add(SYSTEM_FONT, GdiObject{FontData{}});
+    GdiObject bm{BitmapData{Surface(1, 1, true, kBlack), 0}};
+    bm.stock = true;
+    defaultBitmap = table.add(std::make_unique<GdiObject>(std::move(bm)));
 }
 
+GdiState::GdiState() {
+    contexts.reserveAll();
+    // Room for a few lines' worth of text at once, so a growing counter never reallocates.
+    textMask.reserve(64 * 1024);
+}
+
+GdiState& gdiState() {
+    static GdiState state;
+    return state;
+}
+
+void resetGdi() { gdiState() = GdiState{}; }
+
+namespace {
+
+ObjectTable& objects() { return gdiState().objects; }
 void destroy(HGDIOBJ h) { objects().table.remove(h); }
 
 HBITMAP newBitmap(int width, int height, bool mono) {

@@ -50,9 +50,7 @@ void drawInk(const Target& t, int x, int y, const char* text, int length, const 
     const RECT box = intersect(RECT{x, y, x + w, y + h}, clip);
     if (empty(box)) return;
     // Kept between calls: the run loop draws its counter for every row.
-    static std::vector<uint8_t> mask;
-    // Room for a few lines' worth at once, so a growing counter never reallocates.
-    if (mask.capacity() == 0) mask.reserve(64 * 1024);
+    std::vector<uint8_t>& mask = gdiState().textMask;
     mask.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     tr.render(text, length, mask.data(), w, w, h);
     const uint32_t ink = devicePixel(t.dc->textColour, t.mono());

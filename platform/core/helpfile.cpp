@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "platform/core/backend.h"
-#include "platform/core/testing_internal.h"
 
 namespace plat {
 
@@ -176,7 +175,6 @@ using namespace plat;
 
 BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD data) {
     std::string request = file ? file : "";
-    testing::noteHelp({request, command, data});
     if (command == HELP_QUIT) return TRUE;
     std::string name = request, window;
     size_t gt = request.find('>');

@@ -2,19 +2,12 @@
 #include "platform/core/input.h"
 
 #include "platform/core/backend.h"
-#include "platform/core/testing_internal.h"
 #include "platform/core/wm_internal.h"
 
 namespace plat {
 
 namespace {
 
-HWND focusWindow = 0;
-HWND captureWindow = 0;
-HCURSOR currentCursor = 0;
-int cursorCount = 0;
-
-constexpr HCURSOR arrowCursor = 1, waitCursor = 2, crossCursor = 3;
 
 // The deepest visible, enabled child of `hwnd` under a point of its client area.
 HWND childAt(HWND hwnd, POINT* p) {
@@ -52,30 +45,30 @@ LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_ca
 }  // namespace
 
 void forgetFocusAndCapture(HWND hwnd) {
-    if (focusWindow == hwnd) {
-        focusWindow = 0;
+    if (queueState().focus == hwnd) {
+        queueState().focus = 0;
         backend().focusChanged(0);
     }
-    if (captureWindow == hwnd) captureWindow = 0;
+    if (queueState().capture == hwnd) queueState().capture = 0;
 }
 
 void mouseInput(HWND topLevel, MouseEvent event, int x, int y) {
     if (!IsWindow(topLevel)) return;
     HWND target;
     POINT p{x, y};
-    if (captureWindow && topLevelOf(captureWindow) == topLevel) {
-        target = captureWindow;
+    if (queueState().capture && topLevelOf(queueState().capture) == topLevel) {
+        target = queueState().capture;
         POINT o = clientOriginInSurface(target);
         p.x -= o.x;
         p.y -= o.y;
     } else {
-        if (captureWindow) return;
+        if (queueState().capture) return;
         target = childAt(topLevel, &p);
     }
     if (!acceptsInput(target)) return;
     switch (event) {
     case MouseEvent::Move:
-        if (!captureWindow) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (!queueState().capture) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         postInputMessage(target, WM_MOUSEMOVE, 0, pointParam(p));
         break;
     case MouseEvent::LeftDown:
@@ -95,7 +88,7 @@ void mouseInput(HWND topLevel, MouseEvent event, int x, int y) {
 
 void keyInput(HWND topLevel, bool down, WPARAM virtualKey) {
     if (!IsWindow(topLevel) || !acceptsInput(topLevel)) return;
-    HWND target = (focusWindow && topLevelOf(focusWindow) == topLevel) ? focusWindow : topLevel;
+    HWND target = (queueState().focus && topLevelOf(queueState().focus) == topLevel) ? queueState().focus : topLevel;
     postInputMessage(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, 1);
 }
 
@@ -129,50 +122,51 @@ void closeRequested(HWND topLevel) {
 using namespace plat;
 
 HWND SetFocus(HWND hwnd) {
-    HWND old = focusWindow;
+    HWND old = queueState().focus;
     if (hwnd && !IsWindow(hwnd)) return old;
     if (hwnd == old) return old;
-    focusWindow = hwnd;
+    queueState().focus = hwnd;
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
     // The old window may have taken the focus back.
-    if (focusWindow != hwnd) return old;
+    if (queueState().focus != hwnd) return old;
     if (hwnd) SendMessage(hwnd, WM_SETFOCUS, old, 0);
-    backend().focusChanged(focusWindow);
+    backend().focusChanged(queueState().focus);
     return old;
 }
 
-HWND GetFocus() { return focusWindow; }
-
-HWND GetActiveWindow() { return focusWindow ? topLevelOf(focusWindow) : 0; }
+HWND GetFocus() { return queueState().focus; }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = captureWindow;
-    captureWindow = IsWindow(hwnd) ? hwnd : 0;
+    HWND old = queueState().capture;
+    queueState().capture = IsWindow(hwnd) ? hwnd : 0;
     return old;
 }
 
-void ReleaseCapture() { captureWindow = 0; }
+void ReleaseCapture() { queueState().capture = 0; }
 
-HWND GetCapture() { return captureWindow; }
+HWND GetCapture() { return queueState().capture; }
 
 HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
     if (instance != 0 || !IS_INTRESOURCE(name)) return 0;
-    if (name == IDC_ARROW) return arrowCursor;
-    if (name == IDC_WAIT) return waitCursor;
-    if (name == IDC_CROSS) return crossCursor;
-    return 0;
+    StandardCursor c = name == IDC_ARROW  ? StandardCursor::Arrow
+                       : name == IDC_WAIT ? StandardCursor::Wait
+                       : name == IDC_CROSS ? StandardCursor::Cross
+                                           : StandardCursor::None;
+    return static_cast<HCURSOR>(c);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR old = currentCursor;
-    currentCursor = cursor;
-    if (cursor != old) backend().cursorChanged(cursor);
+    HCURSOR& current = queueState().cursor;
+    HCURSOR old = current;
+    current = cursor;
+    if (cursor != old) backend().cursorChanged(static_cast<StandardCursor>(cursor));
     return old;
 }
 
-HCURSOR GetCursor() { return currentCursor; }
+HCURSOR GetCursor() { return queueState().cursor; }
 
 int ShowCursor(BOOL show) {
-    cursorCount += show ? 1 : -1;
-    return cursorCount;
+    int& count = queueState().cursorCount;
+    count += show ? 1 : -1;
+    return count;
 }

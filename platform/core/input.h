@@ -22,6 +22,8 @@ void controlClicked(HWND control);
 void controlTextEdited(HWND control, const char* text);
 // A top-level window's client area now starts at this screen position.
 void clientMoved(HWND topLevel, int x, int y);
+// The toolkit gave a top-level window a new client size: resize, repaint, WM_SIZE.
+void clientResized(HWND topLevel, int width, int height);
 // The user asked to close a top-level window.
 void closeRequested(HWND topLevel);
 

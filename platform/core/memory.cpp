@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/core/testing_internal.h"
-#include "platform/win16.h"
+#include "platform/core/backend.h"
+#include "platform/core/wm_internal.h"
 
 namespace {
 
@@ -15,18 +15,25 @@ struct Block {
 
 struct Heap {
     std::map<HANDLE, Block> blocks;
+    HANDLE first;
     HANDLE next;
-    bool global;
+    size_t limit = 0;  // 0: none
+    size_t used = 0;
 
+    explicit Heap(HANDLE firstHandle) : first(firstHandle), next(firstHandle) {}
+
+    bool fits(size_t more) const { return limit == 0 || used + more <= limit; }
     HANDLE allocate(size_t bytes) {
-        if (plat::testing::takeAllocationFailure(global)) return 0;
+        bytes = bytes ? bytes : 1;
+        if (!fits(bytes)) return 0;
         HANDLE h;
         do {
             h = next++;
             if (next == 0) next = 1;
         } while (h == 0 || blocks.count(h));
         // Zero-filled whatever the flags: nothing relies on garbage.
-        blocks[h].data.assign(bytes ? bytes : 1, 0);
+        blocks[h].data.assign(bytes, 0);
+        used += bytes;
         return h;
     }
     Block* find(HANDLE h) {
@@ -35,8 +42,10 @@ struct Heap {
     }
     HANDLE reallocate(HANDLE h, size_t bytes) {
         Block* b = find(h);
-        if (!b || plat::testing::takeAllocationFailure(global)) return 0;
-        b->data.resize(bytes ? bytes : 1, 0);
+        bytes = bytes ? bytes : 1;
+        if (!b || (bytes > b->data.size() && !fits(bytes - b->data.size()))) return 0;
+        used = used - b->data.size() + bytes;
+        b->data.resize(bytes, 0);
         return h;
     }
     void* lock(HANDLE h) {
@@ -50,28 +59,50 @@ struct Heap {
         if (!b || b->locks == 0) return FALSE;
         return --b->locks > 0;
     }
-    HANDLE release(HANDLE h) { return blocks.erase(h) ? 0 : h; }
+    HANDLE release(HANDLE h) {
+        Block* b = find(h);
+        if (!b) return h;
+        used -= b->data.size();
+        blocks.erase(h);
+        return 0;
+    }
     size_t size(HANDLE h) {
         Block* b = find(h);
         return b ? b->data.size() : 0;
     }
 };
 
-Heap globalHeap{{}, 0x4000, true};
-Heap localHeap{{}, 0x0010, false};
+struct MemoryState {
+    Heap global{0x4000};
+    Heap local{0x0010};
+};
+
+MemoryState& memoryState() {
+    static MemoryState state;
+    return state;
+}
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT, DWORD bytes) { return globalHeap.allocate(bytes); }
-void* GlobalLock(HGLOBAL block) { return globalHeap.lock(block); }
-BOOL GlobalUnlock(HGLOBAL block) { return globalHeap.unlock(block); }
-HGLOBAL GlobalFree(HGLOBAL block) { return globalHeap.release(block); }
-HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT) { return globalHeap.reallocate(block, bytes); }
-DWORD GlobalSize(HGLOBAL block) { return static_cast<DWORD>(globalHeap.size(block)); }
+namespace plat {
 
-HLOCAL LocalAlloc(UINT, UINT bytes) { return localHeap.allocate(bytes); }
-void* LocalLock(HLOCAL block) { return localHeap.lock(block); }
-BOOL LocalUnlock(HLOCAL block) { return localHeap.unlock(block); }
-HLOCAL LocalFree(HLOCAL block) { return localHeap.release(block); }
-HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT) { return localHeap.reallocate(block, bytes); }
-UINT LocalSize(HLOCAL block) { return static_cast<UINT>(localHeap.size(block)); }
+void resetMemory() { memoryState() = MemoryState{}; }
+
+void setHeapLimits(size_t globalBytes, size_t localBytes) {
+    memoryState().global.limit = globalBytes;
+    memoryState().local.limit = localBytes;
+}
+
+}  // namespace plat
+
+HGLOBAL GlobalAlloc(UINT, DWORD bytes) { return memoryState().global.allocate(bytes); }
+void* GlobalLock(HGLOBAL block) { return memoryState().global.lock(block); }
+BOOL GlobalUnlock(HGLOBAL block) { return memoryState().global.unlock(block); }
+HGLOBAL GlobalFree(HGLOBAL block) { return memoryState().global.release(block); }
+
+HLOCAL LocalAlloc(UINT, UINT bytes) { return memoryState().local.allocate(bytes); }
+void* LocalLock(HLOCAL block) { return memoryState().local.lock(block); }
+BOOL LocalUnlock(HLOCAL block) { return memoryState().local.unlock(block); }
+HLOCAL LocalFree(HLOCAL block) { return memoryState().local.release(block); }
+HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT) { return memoryState().local.reallocate(block, bytes); }
+UINT LocalSize(HLOCAL block) { return static_cast<UINT>(memoryState().local.size(block)); }

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "platform/core/backend.h"
-#include "platform/core/menu_internal.h"
 #include "platform/core/wm_internal.h"
 #include "platform/resource.h"
 
@@ -11,15 +10,10 @@ namespace plat {
 
 namespace {
 
-std::map<HMENU, std::vector<MenuItem>>& menus() {
-    static std::map<HMENU, std::vector<MenuItem>> table;
-    return table;
-}
-
-HMENU nextMenu = 1;
+std::map<HMENU, std::vector<MenuItem>>& menus() { return windowManager().menus; }
 
 HMENU build(const std::vector<MenuTemplateItem>& items) {
-    HMENU h = nextMenu++;
+    HMENU h = windowManager().nextMenu++;
     std::vector<MenuItem> out;
     for (const MenuTemplateItem& t : items) {
         MenuItem m{t.text, t.id, t.flags, 0};
@@ -53,23 +47,25 @@ MenuItem* findItem(HMENU menu, UINT item, UINT flags, HMENU* owner) {
 
 }  // namespace
 
-const std::vector<MenuItem>* menuItems(HMENU menu) {
-    auto it = menus().find(menu);
-    return it == menus().end() ? nullptr : &it->second;
-}
-
-void DestroyMenuInternal(HMENU menu) {
+void destroyMenu(HMENU menu) {
     auto it = menus().find(menu);
     if (it == menus().end()) return;
     std::vector<MenuItem> items = std::move(it->second);
     menus().erase(it);
     for (MenuItem& m : items)
-        if (m.popup) DestroyMenuInternal(m.popup);
+        if (m.popup) destroyMenu(m.popup);
 }
 
 }  // namespace plat
 
 using namespace plat;
+
+namespace {
+const std::vector<MenuItem>* menuItems(HMENU menu) {
+    auto it = menus().find(menu);
+    return it == menus().end() ? nullptr : &it->second;
+}
+}  // namespace
 
 HMENU LoadMenu(HINSTANCE, const char* name) {
     const std::vector<MenuTemplateItem>* items = findMenu(name);

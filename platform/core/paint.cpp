@@ -1,6 +1,7 @@
 // Invalid regions, painting and window device contexts.
 #include <algorithm>
 
+#include "platform/core/backend.h"
 #include "platform/core/wm_internal.h"
 
 namespace plat {
@@ -115,4 +116,7 @@ void UpdateWindow(HWND hwnd) {
     Window* w = findWindow(hwnd);
     if (!w || !w->hasUpdate || !IsWindowVisible(hwnd)) return;
     SendMessage(hwnd, WM_PAINT, 0, 0);
+    // The caller may not return to its message loop for a while (a long
+    // export): what was just painted goes to the screen now.
+    backend().present(topLevelOf(hwnd));
 }

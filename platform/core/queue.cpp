@@ -1,21 +1,13 @@
 // The message queue: posted and input messages in arrival order, the quit
 // message, and WM_PAINT for invalid windows when nothing else waits.
 #include <algorithm>
-#include <deque>
-#include <functional>
 
 #include "platform/core/backend.h"
-#include "platform/core/testing_internal.h"
 #include "platform/core/wm_internal.h"
 
 namespace plat {
 
 namespace {
-
-std::deque<MSG> queue;
-bool quitPending = false;
-int quitCode = 0;
-DWORD tick = 0;
 
 bool isOrBelow(HWND hwnd, HWND filter) {
     if (filter == 0) return true;
@@ -32,17 +24,9 @@ bool inRange(UINT message, UINT first, UINT last) {
     return message >= first && message <= last;
 }
 
-// Windows that need painting, parents before their children.
+// The first window that needs painting, parents before their children.
 HWND findPaintWindow(HWND filter) {
-    std::vector<HWND> order;
-    std::function<void(HWND)> walk = [&](HWND h) {
-        order.push_back(h);
-        Window* w = findWindow(h);
-        if (w)
-            for (HWND c : w->children) walk(c);
-    };
-    for (HWND top : topLevelWindows()) walk(top);
-    for (HWND h : order) {
+    for (HWND h : allWindowsInOrder()) {
         Window* w = findWindow(h);
         if (w && w->hasUpdate && IsWindowVisible(h) && isOrBelow(h, filter)) return h;
     }
@@ -51,28 +35,26 @@ HWND findPaintWindow(HWND filter) {
 
 }  // namespace
 
-void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    queue.push_back(MSG{hwnd, message, wParam, lParam, ++tick, {0, 0}});
+QueueState& queueState() {
+    static QueueState state;
+    return state;
 }
 
-bool messagesWaiting() { return !queue.empty() || quitPending || findPaintWindow(0) != 0; }
+void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    queueState().queue.push_back(MSG{hwnd, message, wParam, lParam, ++queueState().tick, {0, 0}});
+}
+
+bool messagesWaiting() { return !queueState().queue.empty() || queueState().quitPending || findPaintWindow(0) != 0; }
 
 void forgetWindow(HWND hwnd) {
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
-                queue.end());
+    auto& q = queueState().queue;
+    q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }), q.end());
     forgetFocusAndCapture(hwnd);
 }
 
-void resetQueue() {
-    queue.clear();
-    quitPending = false;
-    quitCode = 0;
-}
+void resetQueue() { queueState() = QueueState{}; }
 
-void waitForInput() {
-    if (testing::runWaitHook()) return;
-    backend().wait();
-}
+void waitForInput() { backend().wait(); }
 
 }  // namespace plat
 
@@ -84,10 +66,6 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return w->proc(hwnd, message, wParam, lParam);
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
-}
-
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd != 0 && !IsWindow(hwnd)) return FALSE;
     postInputMessage(hwnd, message, wParam, lParam);
@@ -95,39 +73,33 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    quitPending = true;
-    quitCode = exitCode;
+    queueState().quitPending = true;
+    queueState().quitCode = exitCode;
 }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     backend().pump();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
+    auto& q = queueState().queue;
+    for (auto it = q.begin(); it != q.end(); ++it) {
         if (!isOrBelow(it->hwnd, hwnd) || !inRange(it->message, first, last)) continue;
         if (msg) *msg = *it;
-        if (flags & PM_REMOVE) queue.erase(it);
+        if (flags & PM_REMOVE) q.erase(it);
         return TRUE;
     }
-    if (quitPending && hwnd == 0 && inRange(WM_QUIT, first, last)) {
-        if (msg) *msg = MSG{0, WM_QUIT, static_cast<WPARAM>(quitCode), quitCode, ++tick, {0, 0}};
-        if (flags & PM_REMOVE) quitPending = false;
+    if (queueState().quitPending && hwnd == 0 && inRange(WM_QUIT, first, last)) {
+        if (msg) *msg = MSG{0, WM_QUIT, static_cast<WPARAM>(queueState().quitCode), 0, ++queueState().tick, {0, 0}};
+        if (flags & PM_REMOVE) queueState().quitPending = false;
         return TRUE;
     }
     if (inRange(WM_PAINT, first, last)) {
         HWND p = findPaintWindow(hwnd);
         if (p) {
             // A paint message stays until the window is validated.
-            if (msg) *msg = MSG{p, WM_PAINT, 0, 0, ++tick, {0, 0}};
+            if (msg) *msg = MSG{p, WM_PAINT, 0, 0, ++queueState().tick, {0, 0}};
             return TRUE;
         }
     }
     return FALSE;
-}
-
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
-    for (;;) {
-        if (PeekMessage(msg, hwnd, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
-        waitForInput();
-    }
 }
 
 BOOL WaitMessage() {

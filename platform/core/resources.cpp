@@ -1,38 +1,34 @@
 // The resource registry: menus, dialog templates, bitmaps and icons by name or number.
+#include <cstring>
 #include <map>
 #include <strings.h>
 
 #include "platform/core/surface.h"
+#include "platform/core/wm_internal.h"
 #include "platform/resource.h"
 
 namespace plat {
 
 namespace {
 
-struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+struct ResourceState {
+    std::map<std::string, std::vector<MenuTemplateItem>, NoCase> menus;
+    std::map<std::string, DialogTemplate, NoCase> dialogs;
+    std::map<int, std::vector<uint8_t>> bitmaps;
+    std::map<std::string, HICON, NoCase> iconNames;
+    std::map<HICON, IconImage> icons;
 };
 
-std::map<std::string, std::vector<MenuTemplateItem>, NoCase>& menuTable() {
-    static std::map<std::string, std::vector<MenuTemplateItem>, NoCase> t;
-    return t;
+ResourceState& resources() {
+    static ResourceState state;
+    return state;
 }
-std::map<std::string, DialogTemplate, NoCase>& dialogTable() {
-    static std::map<std::string, DialogTemplate, NoCase> t;
-    return t;
-}
-std::map<int, std::vector<uint8_t>>& bitmapTable() {
-    static std::map<int, std::vector<uint8_t>> t;
-    return t;
-}
-std::map<std::string, HICON, NoCase>& iconNames() {
-    static std::map<std::string, HICON, NoCase> t;
-    return t;
-}
-std::map<HICON, IconImage>& iconTable() {
-    static std::map<HICON, IconImage> t;
-    return t;
-}
+
+auto& menuTable() { return resources().menus; }
+auto& dialogTable() { return resources().dialogs; }
+auto& bitmapTable() { return resources().bitmaps; }
+auto& iconNames() { return resources().iconNames; }
+auto& iconTable() { return resources().icons; }
 
 constexpr HRSRC firstResource = 0x2000;
 
@@ -58,6 +54,8 @@ IconImage applicationIcon() {
 }
 
 }  // namespace
+
+void resetResources() { resources() = ResourceState{}; }
 
 void registerMenu(const char* name, std::vector<MenuTemplateItem> items) { menuTable()[name] = std::move(items); }
 void registerDialog(const char* name, DialogTemplate dialog) { dialogTable()[name] = std::move(dialog); }
@@ -114,19 +112,30 @@ HRSRC FindResource(HINSTANCE, const char* name, const char* type) {
     return static_cast<HRSRC>(firstResource + id);
 }
 
-HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource; }
-
-void* LockResource(HGLOBAL resource) {
-    if (resource < firstResource) return nullptr;
+// Every load gets a block of its own: callers may change what they loaded
+// (the toolbar maps a strip's colours in place) without touching the registry.
+HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
+    if (resource < firstResource) return 0;
     auto it = bitmapTable().find(resource - firstResource);
-    return it == bitmapTable().end() ? nullptr : it->second.data();
+    if (it == bitmapTable().end()) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(it->second.size()));
+    if (!block) return 0;
+    std::memcpy(GlobalLock(block), it->second.data(), it->second.size());
+    GlobalUnlock(block);
+    return block;
 }
 
-BOOL FreeResource(HGLOBAL) { return TRUE; }
+void* LockResource(HGLOBAL resource) { return resource ? GlobalLock(resource) : nullptr; }
+
+BOOL FreeResource(HGLOBAL resource) {
+    while (GlobalUnlock(resource)) {
+    }
+    return GlobalFree(resource) == 0 ? FALSE : TRUE;
+}
 
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
-    HRSRC r = FindResource(instance, name, RT_BITMAP);
-    auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(instance, r)));
+    HGLOBAL block = LoadResource(instance, FindResource(instance, name, RT_BITMAP));
+    auto* bytes = static_cast<const uint8_t*>(LockResource(block));
     if (!bytes) return 0;
     auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -135,6 +144,7 @@ HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
     HDC screen = GetDC(0);
     HBITMAP bitmap = CreateDIBitmap(screen, &h, CBM_INIT, bits, info, DIB_RGB_COLORS);
     ReleaseDC(0, screen);
+    FreeResource(block);
     return bitmap;
 }
 

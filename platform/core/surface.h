@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rows.h"
 #include "platform/win16.h"
 
 namespace plat {
@@ -35,17 +36,6 @@ HDC createWindowDC(Surface* surface, POINT origin, RECT clip);
 void releaseWindowDC(HDC dc);
 // The window manager reports that a window's surface is going away.
 void forgetSurface(Surface* surface);
-
-// Direct access to one row of a DC's pixels, for drawing a whole row at once:
-// `pixels` points at the device pixel of logical x = 0 (it may lie outside the
-// surface: only indexes x0 <= x < x1 may be touched). False when the row is
-// clipped away entirely. Marks the span dirty.
-struct RowSpan {
-    uint32_t* pixels;
-    int x0;
-    int x1;
-};
-bool lockRow(HDC dc, int y, RowSpan* span);
 
 // The surface a DC draws on (null for an information context).
 Surface* dcSurface(HDC dc);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/core/backend.h"
-#include "platform/core/testing_internal.h"
 #include "platform/core/wm_internal.h"
 
 namespace plat {
@@ -13,7 +12,7 @@ namespace {
 Backend defaultBackend;
 Backend* current = &defaultBackend;
 
-COLORREF sysColours[COLOR_COUNT] = {
+constexpr COLORREF classicColours[COLOR_COUNT] = {
     RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
     RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
     RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 232), RGB(0, 0, 128),     RGB(255, 255, 255),
@@ -21,7 +20,19 @@ COLORREF sysColours[COLOR_COUNT] = {
     RGB(255, 255, 255),
 };
 
+struct SystemInformation {
+    COLORREF colours[COLOR_COUNT];
+    SystemInformation() { std::copy(std::begin(classicColours), std::end(classicColours), colours); }
+};
+
+SystemInformation& info() {
+    static SystemInformation state;
+    return state;
+}
+
 }  // namespace
+
+void resetSystemInformation() { info() = SystemInformation{}; }
 
 void setBackend(Backend* b) { current = b ? b : &defaultBackend; }
 Backend& backend() { return *current; }
@@ -47,12 +58,12 @@ int GetSystemMetrics(int index) {
 
 COLORREF GetSysColor(int index) {
     if (index < 0 || index >= COLOR_COUNT) return 0;
-    return sysColours[index];
+    return info().colours[index];
 }
 
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
     for (int i = 0; i < count; ++i)
-        if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) sysColours[indexes[i]] = colours[i] & 0xFFFFFF;
+        if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) info().colours[indexes[i]] = colours[i] & 0xFFFFFF;
     for (HWND top : topLevelWindows()) {
         SendMessage(top, WM_SYSCOLORCHANGE, 0, 0);
         InvalidateRect(top, nullptr, TRUE);
@@ -60,20 +71,16 @@ void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
-    testing::MessageBoxCall call{owner, text ? text : "", caption ? caption : "", flags};
-    int answer = IDOK;
-    if (testing::answerMessageBox(call, &answer)) return answer;
     // A box stops the program's own loop like any modal dialog.
     HWND top = owner ? topLevelOf(owner) : 0;
     bool wasEnabled = top && IsWindowEnabled(top);
     if (wasEnabled) EnableWindow(top, FALSE);
-    answer = backend().messageBox(owner, call.text.c_str(), call.caption.c_str(), flags);
+    int answer = backend().messageBox(owner, text ? text : "", caption ? caption : "", flags);
     if (wasEnabled) EnableWindow(top, TRUE);
     return answer;
 }
 
 void MessageBeep(UINT kind) {
-    testing::noteBeep();
     backend().beep(kind);
 }
 

@@ -1,9 +1,12 @@
-// The window manager's own records, shared by its source files and read by
-// backends.
+// The window manager's own records, shared by its source files. Backends see
+// windows only through the views in backend.h.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/core/surface.h"
@@ -53,11 +56,45 @@ struct Window {
     DLGPROC dlgProc = nullptr;
     bool dialogEnded = false;
     int dialogResult = 0;
-    void* backendData = nullptr;
 
     int clientWidth() const { return rect.right - rect.left - border.left - border.right; }
     int clientHeight() const { return rect.bottom - rect.top - border.top - border.bottom; }
 };
+
+struct MenuItem {
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0;  // MF_CHECKED, MF_GRAYED, MF_SEPARATOR, MF_POPUP
+    HMENU popup = 0;
+};
+
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// Classes, windows and menus.
+struct WindowManagerState {
+    std::map<std::string, WindowClass, NoCase> classes;
+    bool builtinsRegistered = false;
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    HWND nextHandle = 1;
+    std::map<HMENU, std::vector<MenuItem>> menus;
+    HMENU nextMenu = 1;
+};
+WindowManagerState& windowManager();
+
+// The message queue and where input goes.
+struct QueueState {
+    std::deque<MSG> queue;
+    bool quitPending = false;
+    int quitCode = 0;
+    DWORD tick = 0;
+    HWND focus = 0;
+    HWND capture = 0;
+    HCURSOR cursor = 0;
+    int cursorCount = 0;
+};
+QueueState& queueState();
 
 Window* findWindow(HWND hwnd);
 HWND topLevelOf(HWND hwnd);
@@ -66,11 +103,12 @@ HWND topLevelOf(HWND hwnd);
 POINT clientOriginInSurface(HWND hwnd);
 RECT clientClipInSurface(HWND hwnd);
 std::vector<HWND> topLevelWindows();
-// Top-level client resized by the user or the toolkit: resize, repaint, WM_SIZE.
-void clientResized(HWND hwnd, int width, int height);
+// Every window, parents before their children.
+std::vector<HWND> allWindowsInOrder();
 
 const WindowClass* findClass(const char* name);
 RECT nonClientFor(DWORD style, bool child, bool hasMenu);
+void sendSize(HWND hwnd);
 // Handles a dialog's keyboard interface (Escape, Enter); true when it took the message.
 bool isDialogMessage(HWND dialog, const MSG* msg);
 LRESULT dialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,11 +116,24 @@ void registerBuiltinClasses();
 void afterResize(HWND hwnd, int oldWidth, int oldHeight);
 // A window is going away: drop its focus, capture and queued messages.
 void forgetWindow(HWND hwnd);
-void DestroyMenuInternal(HMENU menu);
+void forgetFocusAndCapture(HWND hwnd);
+void destroyMenu(HMENU menu);
 // Fills the invalid area of a window with its class background.
 void eraseBackground(HWND hwnd, HDC dc);
-// Destroys every window and empties the queue; for tests.
+
+void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool messagesWaiting();
+void waitForInput();
+
+// Misuse that a debug build reports loudly (and a release build answers with
+// the documented failure result).
+void debugFailure(const char* what, const char* name);
+
+// Parts of the one platform reset.
 void resetWindowManager();
 void resetQueue();
+void resetResources();
+void resetMemory();
+void resetSystemInformation();
 
 }  // namespace plat

@@ -2,20 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 
 #include "platform/core/input.h"
-#include "platform/core/wm_internal.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/views.h"
-#include "platform/resource.h"
 
 namespace plat::qt {
 
@@ -38,16 +34,19 @@ protected:
     void nextCheckState() override {}
 };
 
-QElapsedTimer& flushTimer() {
-    static QElapsedTimer t;
-    return t;
+QString latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
+
+bool isButton(WindowKind k) {
+    return k == WindowKind::PushButton || k == WindowKind::DefPushButton || k == WindowKind::RadioButton ||
+           k == WindowKind::CheckBox;
 }
 
-QString latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
+// Rows arrive far faster than a screen shows them: hand them on in batches.
+constexpr qint64 kFrameMs = 15;
 
 }  // namespace
 
-QtBackend::QtBackend() { flushTimer().start(); }
+QtBackend::QtBackend() { sinceFlush_.start(); }
 
 QtBackend::~QtBackend() {
     for (auto& [h, w] : topLevels_) delete w;
@@ -61,27 +60,37 @@ SIZE QtBackend::screenSize() {
     return {s.width(), s.height()};
 }
 
-void QtBackend::flushSurfaces() {
-    for (auto& [h, widget] : topLevels_) {
-        Window* w = findWindow(h);
-        if (!w || !w->surface) continue;
-        RECT& d = w->surface->dirty;
-        if (IsRectEmpty(&d)) continue;
-        widget->view()->update(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
-        d = {0, 0, 0, 0};
-    }
-    flushTimer().restart();
+void QtBackend::flushWindow(HWND hwnd, TopLevelWidget* widget) {
+    RECT d = takeDirtyRect(hwnd);
+    if (IsRectEmpty(&d)) return;
+    widget->view()->update(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
+}
+
+void QtBackend::flush() {
+    for (auto& [h, widget] : topLevels_) flushWindow(h, widget);
+    sinceFlush_.restart();
 }
 
 void QtBackend::pump() {
-    // Rows arrive far faster than a screen shows them: hand them on in batches.
-    if (flushTimer().elapsed() >= 15) flushSurfaces();
+    if (sinceFlush_.elapsed() >= kFrameMs) flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtBackend::wait() {
-    flushSurfaces();
+    flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::present(HWND hwnd) {
+    auto t = topLevels_.find(hwnd);
+    if (t == topLevels_.end() || !t->second->isVisible()) return;
+    // At most one picture a frame, however often the program asks.
+    QElapsedTimer& since = sincePresent_[hwnd];
+    if (since.isValid() && since.elapsed() < kFrameMs) return;
+    since.start();
+    RECT d = takeDirtyRect(hwnd);
+    if (IsRectEmpty(&d)) return;
+    t->second->view()->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
 }
 
 QWidget* QtBackend::widgetFor(HWND hwnd) const {
@@ -92,95 +101,93 @@ QWidget* QtBackend::widgetFor(HWND hwnd) const {
 }
 
 TopLevelWidget* QtBackend::topLevelFor(HWND hwnd) const {
-    auto t = topLevels_.find(topLevelOf(hwnd));
-    return t != topLevels_.end() ? t->second : nullptr;
+    for (HWND h = hwnd; h;) {
+        auto t = topLevels_.find(h);
+        if (t != topLevels_.end()) return t->second;
+        WindowView v;
+        if (!viewWindow(h, &v) || !v.parent) return nullptr;
+        h = v.parent;
+    }
+    return nullptr;
 }
 
 void QtBackend::windowCreated(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    if (!w) return;
-    if (w->style & WS_CHILD) {
-        createControl(hwnd);
+    WindowView v;
+    if (!viewWindow(hwnd, &v)) return;
+    if (v.style & WS_CHILD) {
+        createControl(hwnd, v);
         return;
     }
-    TopLevelWidget* owner = w->owner ? topLevelFor(w->owner) : nullptr;
-    auto* widget = new TopLevelWidget(hwnd, owner, w->isDialog || owner);
-    widget->setWindowTitle(latin1(w->text));
-    if (w->cls && w->cls->wc.hIcon) {
-        if (const IconImage* icon = iconImage(w->cls->wc.hIcon)) {
-            QImage image(icon->width, icon->height, QImage::Format_ARGB32);
-            for (int y = 0; y < icon->height; ++y)
-                for (int x = 0; x < icon->width; ++x) {
-                    size_t i = static_cast<size_t>(y * icon->width + x);
-                    uint32_t c = icon->pixels[i];
-                    image.setPixel(x, y, qRgba(GetRValue(c), GetGValue(c), GetBValue(c), icon->opaque[i] ? 255 : 0));
-                }
-            widget->setWindowIcon(QIcon(QPixmap::fromImage(image)));
-        }
-    }
+    TopLevelWidget* owner = v.owner ? topLevelFor(v.owner) : nullptr;
+    auto* widget = new TopLevelWidget(v, owner);
+    widget->setWindowTitle(latin1(v.text));
+    if (v.icon) widget->setWindowIcon(iconFor(v.icon));
     if (owner) {
         widget->setWindowModality(Qt::WindowModal);
-        widget->move(w->rect.left, w->rect.top);
+        widget->move(v.rect.left, v.rect.top);
     }
     topLevels_[hwnd] = widget;
 }
 
-void QtBackend::createControl(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    TopLevelWidget* top = topLevelFor(hwnd);
-    if (!w || !top) return;
+void QtBackend::createControl(HWND hwnd, const WindowView& v) {
+    TopLevelWidget* top = topLevelFor(v.parent);
+    if (!top) return;
     QWidget* widget = nullptr;
-    QString text = latin1(w->text);
-    switch (w->kind) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton: {
+    QString text = latin1(v.text);
+    switch (v.kind) {
+    case WindowKind::PushButton:
+    case WindowKind::DefPushButton: {
         auto* b = new QPushButton(text, top->view());
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
-    case ControlKind::RadioButton: {
+    case WindowKind::RadioButton: {
         auto* b = new RadioButton(text, top->view());
         b->setAutoExclusive(false);
         QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
-    case ControlKind::CheckBox: {
+    case WindowKind::CheckBox: {
         auto* b = new CheckBox(text, top->view());
         QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
-    case ControlKind::Edit: {
+    case WindowKind::Edit: {
         auto* e = new QLineEdit(text, top->view());
         QObject::connect(e, &QLineEdit::textEdited, e,
-                [hwnd](const QString& t) { controlTextEdited(hwnd, t.toLatin1().constData()); });
+                         [hwnd](const QString& t) { controlTextEdited(hwnd, t.toLatin1().constData()); });
         widget = e;
         break;
     }
     default:
-        return;  // our own classes draw themselves on the surface
+        return;  // the core draws the rest on the surface
     }
     widget->setFont(QApplication::font());
     controls_[hwnd] = widget;
-    windowMoved(hwnd);
-    syncControl(hwnd);
-    widget->setVisible(w->visible);
+    widget->setGeometry(v.rect.left, v.rect.top, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
+    syncControl(hwnd, v);
+    widget->setVisible(v.visible);
 }
 
 void QtBackend::windowDestroyed(HWND hwnd) {
+    sincePresent_.erase(hwnd);
     auto t = topLevels_.find(hwnd);
     if (t != topLevels_.end()) {
-        t->second->hide();
-        t->second->deleteLater();
+        // Destroyed now, not later: the program's own loop never returns to
+        // Qt's, where a deferred deletion would happen.
+        TopLevelWidget* widget = t->second;
         topLevels_.erase(t);
+        widget->hide();
+        delete widget;
         return;
     }
     auto c = controls_.find(hwnd);
     if (c != controls_.end()) {
-        if (c->second) c->second->deleteLater();
+        delete c->second.data();
         controls_.erase(c);
     }
 }
@@ -198,58 +205,51 @@ void QtBackend::windowShown(HWND hwnd, bool visible) {
 }
 
 void QtBackend::windowMoved(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    if (!w) return;
+    WindowView v;
+    if (!viewWindow(hwnd, &v)) return;
     auto t = topLevels_.find(hwnd);
     if (t != topLevels_.end()) {
-        t->second->fitClient();
+        t->second->fitClient(v.client);
         return;
     }
-    QWidget* widget = widgetFor(hwnd);
-    if (!widget) return;
-    POINT o = clientOriginInSurface(hwnd);
-    widget->setGeometry(o.x - w->border.left, o.y - w->border.top, w->rect.right - w->rect.left,
-                        w->rect.bottom - w->rect.top);
+    if (QWidget* widget = widgetFor(hwnd))
+        widget->setGeometry(v.rect.left, v.rect.top, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
 }
 
 void QtBackend::textChanged(HWND hwnd) {
-    Window* w = findWindow(hwnd);
+    WindowView v;
     QWidget* widget = widgetFor(hwnd);
-    if (!w || !widget) return;
+    if (!widget || !viewWindow(hwnd, &v)) return;
     if (topLevels_.count(hwnd)) {
-        widget->setWindowTitle(latin1(w->text));
+        widget->setWindowTitle(latin1(v.text));
     } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-        if (e->text() != latin1(w->text)) e->setText(latin1(w->text));
+        if (e->text() != latin1(v.text)) e->setText(latin1(v.text));
     } else if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
-        b->setText(latin1(w->text));
+        b->setText(latin1(v.text));
     }
 }
 
-void QtBackend::syncControl(HWND hwnd) {
-    Window* w = findWindow(hwnd);
+void QtBackend::syncControl(HWND hwnd, const WindowView& v) {
     QWidget* widget = widgetFor(hwnd);
-    if (!w || !widget) return;
-    widget->setEnabled(!(w->style & WS_DISABLED));
-    if (auto* b = qobject_cast<QPushButton*>(widget)) b->setDefault(w->kind == ControlKind::DefPushButton);
-    if (auto* b = qobject_cast<QAbstractButton*>(widget); b && b->isCheckable() != (w->kind != ControlKind::PushButton &&
-                                                                                   w->kind != ControlKind::DefPushButton))
-        b->setCheckable(w->kind != ControlKind::PushButton && w->kind != ControlKind::DefPushButton);
-    if (auto* b = qobject_cast<QAbstractButton*>(widget); b && b->isCheckable()) b->setChecked(w->check != 0);
-    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setMaxLength(w->textLimit > 0 ? w->textLimit : 32767);
+    if (!widget) return;
+    widget->setEnabled(v.enabled);
+    if (auto* b = qobject_cast<QPushButton*>(widget)) b->setDefault(v.kind == WindowKind::DefPushButton);
+    if (auto* b = qobject_cast<QAbstractButton*>(widget); b && isButton(v.kind)) {
+        bool checkable = v.kind == WindowKind::RadioButton || v.kind == WindowKind::CheckBox;
+        if (b->isCheckable() != checkable) b->setCheckable(checkable);
+        if (checkable) b->setChecked(v.check != 0);
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setMaxLength(v.textLimit > 0 ? v.textLimit : 32767);
 }
 
 void QtBackend::stateChanged(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    if (!w) return;
-    auto t = topLevels_.find(hwnd);
-    if (t != topLevels_.end()) {
-        // A top-level disabled by a modal dialog keeps drawing; only input stops.
-        return;
-    }
+    // A top-level disabled by a modal dialog keeps drawing; only input stops.
+    if (topLevels_.count(hwnd)) return;
+    WindowView v;
     QWidget* widget = widgetFor(hwnd);
-    if (!widget) return;
-    syncControl(hwnd);
-    widget->setVisible(w->visible);
+    if (!widget || !viewWindow(hwnd, &v)) return;
+    syncControl(hwnd, v);
+    widget->setVisible(v.visible);
 }
 
 void QtBackend::focusChanged(HWND hwnd) {
@@ -263,8 +263,10 @@ void QtBackend::menuChanged(HMENU) {
     for (auto& [h, widget] : topLevels_) widget->syncMenuChecks();
 }
 
-void QtBackend::cursorChanged(HCURSOR cursor) {
-    Qt::CursorShape shape = cursor == 2 ? Qt::WaitCursor : cursor == 3 ? Qt::CrossCursor : Qt::ArrowCursor;
+void QtBackend::cursorChanged(StandardCursor cursor) {
+    Qt::CursorShape shape = cursor == StandardCursor::Wait    ? Qt::WaitCursor
+                            : cursor == StandardCursor::Cross ? Qt::CrossCursor
+                                                              : Qt::ArrowCursor;
     for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shape);
 }
 
@@ -279,35 +281,10 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
     bool okCancel = (flags & 0x0F) == MB_OKCANCEL;
     QMessageBox box(icon, QString::fromLatin1(caption), QString::fromLatin1(text),
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, topLevelFor(owner));
-    flushSurfaces();
+    flush();
     return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
 void QtBackend::beep(UINT) { QApplication::beep(); }
-
-bool QtBackend::showHelp(HWND owner, const char* windowName, const char* title, const char* html) {
-    std::string key = windowName ? windowName : "";
-    QPointer<QWidget>& window = helpWindows_[key];
-    QTextBrowser* browser;
-    if (!window) {
-        window = new QWidget(nullptr, Qt::Window);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        browser = new QTextBrowser(window);
-        browser->setObjectName("helpText");
-        layout->addWidget(browser);
-        bool secondary = !key.empty();
-        window->resize(secondary ? 420 : 560, secondary ? 220 : 480);
-        if (TopLevelWidget* top = topLevelFor(owner))
-            window->move(top->geometry().topLeft() + QPoint(40, 40));
-    } else {
-        browser = window->findChild<QTextBrowser*>("helpText");
-    }
-    window->setWindowTitle(key.empty() ? QString("STRATILE Help") : QString::fromLatin1(title));
-    browser->setHtml(QString::fromLatin1(html));
-    window->show();
-    window->raise();
-    return true;
-}
 
 }  // namespace plat::qt

@@ -1,9 +1,12 @@
 // The Qt backend: shows core windows as Qt widgets and feeds Qt's input back
-// into the core's queue.
+// into the core's queue. It reads the core only through the views of
+// platform/core/backend.h and the public window API.
 #pragma once
 
 #include <map>
+#include <string>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +15,6 @@
 namespace plat::qt {
 
 class TopLevelWidget;
-class HelpViewer;
 
 class QtBackend : public Backend {
 public:
@@ -21,6 +23,7 @@ public:
 
     void pump() override;
     void wait() override;
+    void present(HWND topLevel) override;
     SIZE screenSize() override;
 
     void windowCreated(HWND hwnd) override;
@@ -31,23 +34,29 @@ public:
     void stateChanged(HWND hwnd) override;
     void focusChanged(HWND hwnd) override;
     void menuChanged(HMENU menu) override;
-    void cursorChanged(HCURSOR cursor) override;
+    void cursorChanged(StandardCursor cursor) override;
     int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
+    bool fileDialog(const FileDialogRequest& request, std::string* path) override;
     void beep(UINT kind) override;
     bool showHelp(HWND owner, const char* windowName, const char* title, const char* html) override;
+
+    // Hands every changed part of every surface to Qt now.
+    void flush();
 
     // The widget showing a top-level window, or the native widget of a control.
     QWidget* widgetFor(HWND hwnd) const;
     TopLevelWidget* topLevelFor(HWND hwnd) const;
 
 private:
-    void flushSurfaces();
-    void createControl(HWND hwnd);
-    void syncControl(HWND hwnd);
+    void flushWindow(HWND hwnd, TopLevelWidget* widget);
+    void createControl(HWND hwnd, const WindowView& view);
+    void syncControl(HWND hwnd, const WindowView& view);
 
     std::map<HWND, TopLevelWidget*> topLevels_;
     std::map<HWND, QPointer<QWidget>> controls_;
     std::map<std::string, QPointer<QWidget>> helpWindows_;
+    QElapsedTimer sinceFlush_;
+    std::map<HWND, QElapsedTimer> sincePresent_;
 };
 
 }  // namespace plat::qt

@@ -7,8 +7,6 @@
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
-#include "platform/core/menu_internal.h"
-#include "platform/core/wm_internal.h"
 
 namespace plat::qt {
 
@@ -41,9 +39,9 @@ SurfaceView::SurfaceView(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hw
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event) {
-    Window* w = findWindow(hwnd_);
-    if (!w || !w->surface) return;
-    Surface& s = *w->surface;
+    const Surface* surface = windowSurface(hwnd_);
+    if (!surface) return;
+    const Surface& s = *surface;
     if (image_.width() != s.width || image_.height() != s.height)
         image_ = QImage(std::max(1, s.width), std::max(1, s.height), QImage::Format_RGB32);
     QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
@@ -63,8 +61,9 @@ void SurfaceView::paintEvent(QPaintEvent* event) {
 }
 
 void SurfaceView::resizeEvent(QResizeEvent*) {
-    Window* w = findWindow(hwnd_);
-    if (w && (w->clientWidth() != width() || w->clientHeight() != height())) clientResized(hwnd_, width(), height());
+    WindowView v;
+    if (viewWindow(hwnd_, &v) && (v.client.cx != width() || v.client.cy != height()))
+        clientResized(hwnd_, width(), height());
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* e) {
@@ -98,35 +97,47 @@ void SurfaceView::keyReleaseEvent(QKeyEvent* e) {
     else QWidget::keyReleaseEvent(e);
 }
 
-TopLevelWidget::TopLevelWidget(HWND hwnd, QWidget* owner, bool dialog)
-    : QWidget(owner, dialog ? Qt::Dialog : Qt::Window), hwnd_(hwnd) {
-    Window* w = findWindow(hwnd);
-    if (w && !(w->style & WS_SYSMENU))
-        setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+namespace {
+
+Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
+    Qt::WindowFlags f = (v.kind == WindowKind::Dialog || owned) ? Qt::Dialog : Qt::Window;
+    // Only what the style asks for: a caption, and the system menu with its
+    // buttons only where the style has them.
+    f |= Qt::CustomizeWindowHint;
+    if ((v.style & WS_CAPTION) == WS_CAPTION || !(v.style & WS_POPUP)) f |= Qt::WindowTitleHint;
+    if (v.style & WS_SYSMENU) {
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (v.style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+        if (v.style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
+    }
+    return f;
+}
+
+}  // namespace
+
+TopLevelWidget::TopLevelWidget(const WindowView& v, QWidget* owner)
+    : QWidget(owner, flagsFor(v, owner != nullptr)), hwnd_(v.handle), sizable_((v.style & WS_THICKFRAME) != 0) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (w && w->menu) {
+    if (v.menu) {
         menuBar_ = new QMenuBar(this);
         layout->setMenuBar(menuBar_);
-        buildMenu(w->menu);
+        buildMenu(v.menu);
     }
-    view_ = new SurfaceView(hwnd, this);
+    view_ = new SurfaceView(v.handle, this);
     layout->addWidget(view_);
-    fitClient();
-    if (w && !(w->style & WS_THICKFRAME)) layout->setSizeConstraint(QLayout::SetFixedSize);
+    fitClient(v.client);
+    if (!sizable_) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TopLevelWidget::fitClient() {
-    Window* w = findWindow(hwnd_);
-    if (!w) return;
-    int cw = std::max(0, w->clientWidth()), ch = std::max(0, w->clientHeight());
-    if (w->style & WS_THICKFRAME) {
+void TopLevelWidget::fitClient(SIZE client) {
+    if (sizable_) {
         view_->setMinimumSize(0, 0);
         int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
-        resize(cw, ch + menuHeight);
+        resize(client.cx, client.cy + menuHeight);
     } else {
-        view_->setFixedSize(cw, ch);
+        view_->setFixedSize(client.cx, client.cy);
     }
 }
 
@@ -134,29 +145,28 @@ void TopLevelWidget::buildMenu(HMENU menu) {
     menu_ = menu;
     actions_.clear();
     menuBar_->clear();
-    const std::vector<MenuItem>* items = menuItems(menu);
-    if (!items) return;
-    for (const MenuItem& m : *items) {
-        if (m.flags & MF_POPUP) {
-            QMenu* sub = menuBar_->addMenu(QString::fromLatin1(m.text.c_str()));
-            addItems(sub, m.popup);
-        }
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_POPUP)) continue;
+        char text[128];
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        addItems(menuBar_->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
     }
 }
 
 void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
-    const std::vector<MenuItem>* items = menuItems(menu);
-    if (!items) return;
-    for (const MenuItem& m : *items) {
-        if (m.flags & MF_SEPARATOR) {
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        char text[128];
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
             into->addSeparator();
-        } else if (m.flags & MF_POPUP) {
-            addItems(into->addMenu(QString::fromLatin1(m.text.c_str())), m.popup);
+        } else if (state & MF_POPUP) {
+            addItems(into->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
         } else {
-            QAction* a = into->addAction(QString::fromLatin1(m.text.c_str()));
-            showCheck(a, m.flags & MF_CHECKED);
-            a->setEnabled(!(m.flags & MF_GRAYED));
-            UINT id = m.id;
+            QAction* a = into->addAction(QString::fromLatin1(text));
+            showCheck(a, state & MF_CHECKED);
+            a->setEnabled(!(state & MF_GRAYED));
+            UINT id = GetMenuItemID(menu, i);
             HWND h = hwnd_;
             connect(a, &QAction::triggered, this, [this, a, id, h] {
                 // The core owns the check mark; the click only sends the command.

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "platform/core/backend.h"
 #include "platform/win16.h"
 
 namespace plat::qt {
@@ -37,14 +38,14 @@ private:
 class TopLevelWidget : public QWidget {
     Q_OBJECT
 public:
-    TopLevelWidget(HWND hwnd, QWidget* owner, bool dialog);
+    TopLevelWidget(const WindowView& view, QWidget* owner);
     HWND hwnd() const { return hwnd_; }
     SurfaceView* view() const { return view_; }
     QMenuBar* menuBar() const { return menuBar_; }
     void buildMenu(HMENU menu);
     void syncMenuChecks();
     // Gives the view the core's client size.
-    void fitClient();
+    void fitClient(SIZE client);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,6 +55,7 @@ protected:
 private:
     void addItems(QMenu* into, HMENU menu);
     HWND hwnd_;
+    bool sizable_;
     SurfaceView* view_;
     QMenuBar* menuBar_ = nullptr;
     HMENU menu_ = 0;

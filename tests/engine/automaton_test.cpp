@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "engine/step_kernel.h"
@@ -36,7 +37,7 @@ TEST_F(AutomatonTest, GeneratorFromSeedOneGivesTheKnownSequence) {
 TEST_F(AutomatonTest, SeedingTakesSixteenBitsWithoutSignAndClockSeedingIsRemembered) {
     seedRandom(0xFFFF);
     EXPECT_EQ(automaton.seed, 0xFFFFu);
-    EXPECT_EQ(nextRandom(), static_cast<int16_t>(((0xFFFFu * 1103515245u + 12345u) >> 16) & 0x7FFF));
+    EXPECT_EQ(nextRandom(), 3238);
 
     seedRandom(1);
     EXPECT_EQ(nextRandom(), 16838);
@@ -48,25 +49,32 @@ TEST_F(AutomatonTest, SeedingTakesSixteenBitsWithoutSignAndClockSeedingIsRemembe
     EXPECT_EQ(automaton.timeSeeded, 1);
 }
 
+std::string states(const int16_t* cells, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + cells[i]);
+    return out;
+}
+
 // Each random fill takes exactly its share of draws, in order, so that the
 // same choices made after start-up give the same lines and rules.
 TEST_F(AutomatonTest, RandomRuleDrawsTenEntriesAndEnhancedRuleNineAfterAZero) {
-    for (bool enhanced : {false, true}) {
-        SCOPED_TRACE(enhanced ? "enhanced" : "plain");
-        resetAutomaton();
-        seedRandom(4321);
+    struct Case {
+        bool enhanced;
+        uint32_t seed;
+        const char* rule;  // the draws from that seed, modulo 4
+        int draws;
+    };
+    for (Case c : {Case{false, 1, "2213332302", 10}, Case{true, 1, "0221333230", 9},
+                   Case{false, 4321, "1023233022", 10}}) {
+        SCOPED_TRACE(c.rule);
         automaton.ruleTable.fill(3);
-        randomRule(enhanced);
-        const RuleTable rule = automaton.ruleTable;
+        automaton.seed = c.seed;
+        randomRule(c.enhanced);
+        EXPECT_EQ(states(automaton.ruleTable.data(), 10), c.rule);
         const uint32_t seedAfter = automaton.seed;
-
-        seedRandom(4321);
-        const int first = enhanced ? 1 : 0;
-        if (enhanced) {
-            EXPECT_EQ(rule[0], 0);
-        }
-        for (int i = first; i < 10; ++i) EXPECT_EQ(rule[i], nextRandom() % 4) << "entry " << i;
-        EXPECT_EQ(automaton.seed, seedAfter);
+        automaton.seed = c.seed;
+        for (int i = 0; i < c.draws; ++i) nextRandom();
+        EXPECT_EQ(automaton.seed, seedAfter) << "the fill took another number of draws";
     }
 }
 
@@ -76,14 +84,13 @@ TEST_F(AutomatonTest, RandomStartLineDrawsOneStatePerCellOfTheLineWidthOnly) {
     automaton.lineCapacity = 40;
     automaton.lineWidth = 33;
     randomStartLine();
-    const uint32_t seedAfter = automaton.seed;
-
-    automaton.seed = 1;
-    for (int i = 0; i < 33; ++i) EXPECT_EQ(line[i], nextRandom() % 4) << "cell " << i;
-    EXPECT_EQ(automaton.seed, seedAfter);
+    // The line made at start-up is the first draws from seed 1: 2, 2, 1, 3, 3, 3, 2, 3, ...
+    EXPECT_EQ(states(line.data(), 33), "221333230213001313122233323120012");
     for (int i = 33; i < 40; ++i) EXPECT_EQ(line[i], -7) << "cell " << i;
-    // The line made at start-up begins with the first draws from seed 1.
-    EXPECT_EQ((std::vector<int16_t>(line.begin(), line.begin() + 8)), (std::vector<int16_t>{2, 2, 1, 3, 3, 3, 2, 3}));
+    const uint32_t seedAfter = automaton.seed;
+    automaton.seed = 1;
+    for (int i = 0; i < 33; ++i) nextRandom();
+    EXPECT_EQ(automaton.seed, seedAfter);
 }
 
 TEST_F(AutomatonTest, EnhancedRandomRuleKeepsAZeroLineZero) {
@@ -118,7 +125,6 @@ TEST_F(AutomatonTest, InitialValues) {
     EXPECT_EQ(automaton.startLineType, StartFixed);
     EXPECT_EQ(automaton.runState, Starting);
     EXPECT_EQ(automaton.seed, 1u);
-    EXPECT_EQ(automaton.startLine, nullptr);
 }
 
 TEST_F(AutomatonTest, FarCopyCopiesExactlyCountBytesAndIgnoresNullOrNegative) {

@@ -1,20 +1,10 @@
 // The commands of the main window: run control, options, presets, help, About.
-#include <array>
-
+#include "platform/core/input.h"
+#include "platform/core/wm_internal.h"
 #include "program_fixture.h"
+#include "tests/support/reference_random.h"
 
 namespace {
-
-// The generator's values from seed 1, after skipping `skip` of them.
-std::vector<int16_t> draws(int skip, int count) {
-    uint32_t seed = 1;
-    std::vector<int16_t> out;
-    for (int i = 0; i < skip + count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        if (i >= skip) out.push_back(static_cast<int16_t>(((seed >> 16) & 0x7FFF) % 4));
-    }
-    return out;
-}
 
 std::string digits(const RuleTable& r) {
     std::string s;
@@ -34,7 +24,7 @@ TEST_F(ProgramTest, NewrunClearsTheWindowAndFormsAnEnhancedRuleFromTheGenerator)
     EXPECT_TRUE(rowIsWhite(automaton.topRow + 5));
     passes(1);
     // The start line took the first 1024 values; the rule takes the next nine.
-    std::vector<int16_t> entries = draws(1024, 9);
+    std::vector<int16_t> entries = testsupport::referenceStates(1024, 9);
     RuleTable expected{0};
     for (int i = 0; i < 9; ++i) expected[static_cast<size_t>(i + 1)] = entries[static_cast<size_t>(i)];
     EXPECT_EQ(automaton.ruleTable, expected);
@@ -96,39 +86,41 @@ TEST_F(ProgramTest, OptionTogglesFlipTheirFlagsAndCheckMarks) {
 }
 
 TEST_F(ProgramTest, PiecePresetsSetRuleColoursTypesOptionsAndTitle) {
+    // Rule digits, the colours of states 0..3 as 0x00BBGGRR, Draw Upwards.
     struct Preset {
         UINT id;
-        RuleTable rule;
-        std::array<int, 4> palette;
+        const char* rule;
+        ColourTable colours;
         int16_t upwards;
     };
+    constexpr uint32_t black = 0x000000, blue = 0xFF0000, green = 0x00FF00, red = 0x0000FF, magenta = 0xFF00FF,
+                       yellow = 0x00FFFF, white = 0xFFFFFF;
     const Preset presets[] = {
-        {CM_RIVERS, {0, 1, 1, 0, 2, 1, 3, 2, 2, 3}, {1, 1, 2, 2}, 0},
-        {CM_FILIGREE, {1, 2, 3, 2, 0, 3, 2, 0, 0, 3}, {1, 2, 0, 7}, 0},
-        {CM_DENDRITES, {0, 2, 3, 1, 1, 2, 3, 0, 0, 3}, {2, 4, 7, 6}, 0},
-        {CM_XMASTREES, {0, 3, 1, 3, 1, 0, 2, 3, 1, 3}, {7, 7, 7, 0}, 1},
-        {CM_NECKLACES, {0, 1, 3, 1, 0, 1, 0, 2, 0, 1}, {0, 1, 4, 7}, 0},
-        {CM_FAULTLINES, {0, 3, 0, 3, 0, 3, 2, 2, 2, 0}, {0, 1, 4, 7}, 1},
-        {CM_BIGTRIANGLE, {0, 1, 2, 0, 1, 3, 3, 2, 3, 0}, {0, 1, 4, 7}, 0},
-        {CM_TENDRILS, {0, 2, 2, 3, 0, 1, 0, 0, 3, 3}, {0, 1, 5, 7}, 0},
+        {CM_RIVERS, "0110213223", {blue, blue, green, green}, 0},
+        {CM_FILIGREE, "1232032003", {blue, green, black, white}, 0},
+        {CM_DENDRITES, "0231123003", {green, red, white, yellow}, 0},
+        {CM_XMASTREES, "0313102313", {white, white, white, black}, 1},
+        {CM_NECKLACES, "0131010201", {black, blue, red, white}, 0},
+        {CM_FAULTLINES, "0303032220", {black, blue, red, white}, 1},
+        {CM_BIGTRIANGLE, "0120133230", {black, blue, red, white}, 0},
+        {CM_TENDRILS, "0223010033", {black, blue, magenta, white}, 0},
     };
     for (const Preset& p : presets) {
+        SCOPED_TRACE(p.rule);
         automaton.loopRun = 1;
         automaton.ruleType = RuleEnhanced2;
         uint32_t seedBefore = automaton.seed;
         command(p.id);
-        EXPECT_EQ(automaton.ruleTable, p.rule) << p.id;
-        for (int s = 0; s < 4; ++s)
-            EXPECT_EQ(automaton.colourTable[static_cast<size_t>(s)], PaletteTable[p.palette[static_cast<size_t>(s)]])
-                << p.id;
-        EXPECT_EQ(automaton.drawUpwards, p.upwards) << p.id;
+        EXPECT_EQ(digits(automaton.ruleTable), p.rule);
+        EXPECT_EQ(automaton.colourTable, p.colours);
+        EXPECT_EQ(automaton.drawUpwards, p.upwards);
         EXPECT_EQ(automaton.loopRun, 0);
         EXPECT_EQ(automaton.ruleType, RuleFixed);
         EXPECT_EQ(automaton.startLineType, StartRandom1);
         EXPECT_EQ(automaton.runState, Rerun);
-        EXPECT_EQ(title(), "STRATILE -  Rule " + digits(p.rule));
+        EXPECT_EQ(title(), std::string("STRATILE -  Rule ") + p.rule);
         // A random start line draws lineWidth values; Big triangle draws none.
-        EXPECT_EQ(automaton.seed != seedBefore, p.id != CM_BIGTRIANGLE) << p.id;
+        EXPECT_EQ(automaton.seed != seedBefore, p.id != CM_BIGTRIANGLE);
     }
 }
 
@@ -165,9 +157,9 @@ TEST_F(ProgramTest, ALongFileNameIsShortenedToFitTheTitle) {
 
 TEST_F(ProgramTest, UnknownCommandsBeepAndTheToolbarIdIsIgnored) {
     command(99);
-    EXPECT_EQ(plat::testing::beepCount(), 1);
+    EXPECT_EQ(script->beeps, 1);
     command(ID_TOOLBAR);
-    EXPECT_EQ(plat::testing::beepCount(), 1);
+    EXPECT_EQ(script->beeps, 1);
     EXPECT_EQ(automaton.runState, Paused);
 }
 
@@ -177,20 +169,20 @@ TEST_F(ProgramTest, HelpCommandsOpenTheHelpFileAndRestartThePage) {
     command(CM_PAUSE);
     command(CM_REGISTER);
     EXPECT_EQ(automaton.runState, RestartPage);
-    const auto& calls = plat::testing::helpCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].file, "STRATILE.HLP");
-    EXPECT_EQ(calls[0].command, HELP_CONTENTS);
-    EXPECT_EQ(calls[1].file, "STRATILE.HLP>wnd_reg");
-    EXPECT_EQ(calls[1].command, HELP_CONTEXT);
-    EXPECT_EQ(calls[1].data, 52u);
-    EXPECT_TRUE(plat::testing::messageBoxCalls().empty()) << "the help file was not found";
+    // The contents in the main help window, topic 52 in the window "wnd_reg".
+    ASSERT_EQ(script->helps.size(), 2u);
+    EXPECT_EQ(script->helps[0].owner, mainWindow);
+    EXPECT_EQ(script->helps[0].window, "");
+    EXPECT_NE(script->helps[0].html.find("Newrun"), std::string::npos);
+    EXPECT_EQ(script->helps[1].window, "wnd_reg");
+    EXPECT_NE(script->helps[1].html.find("free to use"), std::string::npos);
+    EXPECT_TRUE(script->boxes.empty()) << "the help file was not found";
 }
 
 TEST_F(ProgramTest, AboutBoxShowsItsTextsAndOkEndsIt) {
     HWND seen = 0;
     std::vector<std::string> texts;
-    plat::testing::setModalHook([&](HWND dialog) {
+    script->onModal([&](HWND dialog) {
         seen = dialog;
         char buf[80];
         GetWindowText(dialog, buf, sizeof buf);

@@ -11,7 +11,7 @@
 
 namespace {
 
-plat::qt::QtBackend& qtBackend() { return dynamic_cast<plat::qt::QtBackend&>(plat::backend()); }
+plat::qt::QtBackend& qtBackend() { return *testsupport::qtBackend(); }
 
 // Pumps the dialog's painting, as its modal loop does before it waits.
 void paintNow() {
@@ -19,15 +19,14 @@ void paintNow() {
     while (PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-COLORREF dialogPixel(HWND dialog, int x, int y) { return plat::findWindow(dialog)->surface->row(y)[x]; }
+COLORREF dialogPixel(HWND dialog, int x, int y) { return plat::windowSurface(dialog)->row(y)[x]; }
 
-// Ends the dialog when a check inside the hook gives up early, so that a
+// Ends the dialog when a check inside the script gives up early, so that a
 // failure never leaves the modal loop waiting.
 struct EndsDialog {
     HWND dialog;
     ~EndsDialog() {
-        if (::testing::Test::HasFailure() && IsWindow(dialog) && !plat::findWindow(dialog)->dialogEnded)
-            EndDialog(dialog, -2);
+        if (::testing::Test::HasFailure() && IsWindow(dialog) && IsWindowVisible(dialog)) EndDialog(dialog, -2);
     }
 };
 
@@ -35,7 +34,7 @@ struct EndsDialog {
 
 TEST_F(ProgramTest, TheAboutBoxDrawsItsIconAndTextsOnItsSurface) {
     bool checked = false;
-    plat::testing::setModalHook([&](HWND dialog) {
+    script->onModal([&](HWND dialog) {
         EndsDialog guard{dialog};
         paintNow();
         // The icon at 8,8 dialog units.
@@ -116,7 +115,7 @@ TEST_F(ProgramTest, NativeControlsAndTheCoreKeepEachOthersState) {
                                                {"BUTTON", "&Three", 13, BS_RADIOBUTTON, 5, 29, 50, 12},
                                                {"EDIT", "", 20, WS_BORDER | WS_TABSTOP, 5, 43, 100, 12},
                                                {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON, 40, 60, 32, 14}}});
-    plat::testing::setModalHook([](HWND dialog) {
+    script->onModal([](HWND dialog) {
         EndsDialog guard{dialog};
         auto widget = [&](int id) { return qtBackend().widgetFor(GetDlgItem(dialog, id)); };
         auto* one = qobject_cast<QRadioButton*>(widget(11));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,32 +15,17 @@
 #include "mainwin/commands.h"
 #include "mainwin/titles.h"
 #include "mainwin/toolbar.h"
+#include "platform/core/backend.h"
 #include "platform/core/surface.h"
-#include "platform/core/testing.h"
-#include "platform/core/wm_internal.h"
+#include "platform/qt/backend.h"
+#include "resources/resources.h"
+#include "tests/support/qt_main.h"
+#include "tests/support/scripted_backend.h"
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::testing::reset();
-        // A box or dialog that a test does not expect fails it instead of
-        // waiting for a person; tests that expect one set their own hook.
-        plat::testing::setMessageBoxHandler([](const plat::testing::MessageBoxCall& call) {
-            ADD_FAILURE() << "unexpected message box: " << call.text;
-            return IDCANCEL;
-        });
-        plat::testing::setModalHook([](HWND dialog) {
-            char caption[80];
-            GetWindowText(dialog, caption, sizeof caption);
-            ADD_FAILURE() << "unexpected dialog: " << caption;
-            EndDialog(dialog, -1);
-        });
-        plat::resetWindowManager();
-        plat::resetQueue();
-        resetAutomaton();
-        runLoop = RunLoop{};
-        ruleFileName[0] = 0;
-        toolbarWindow = 0;
+        freshProgram();
         ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
         pump();
     }
@@ -48,9 +34,24 @@ protected:
         if (IsWindow(mainWindow)) DestroyWindow(mainWindow);
         pump();
         shutDown();
-        plat::resetQueue();
-        plat::testing::reset();
+        resetProgramState();
+        plat::resetPlatform();
+        EXPECT_TRUE(script->scriptUsedUp()) << "a scripted answer was never asked for";
+        script.reset();
     }
+
+    // Program and platform as they are before start-up, with a strict script
+    // over the Qt backend: a box or dialog that a test does not expect fails
+    // it instead of waiting for a person.
+    void freshProgram() {
+        script.reset();
+        resetProgramState();
+        plat::resetPlatform();
+        registerProgramResources();
+        script = std::make_unique<testsupport::ScriptedBackend>(testsupport::qtBackend());
+    }
+
+    std::unique_ptr<testsupport::ScriptedBackend> script;
 
     // Dispatches every waiting message; true when the quit message came.
     bool pump() {
@@ -67,7 +68,7 @@ protected:
         for (int i = 0; i < n; ++i) idlePass();
     }
 
-    plat::Surface& surface() { return *plat::findWindow(mainWindow)->surface; }
+    const plat::Surface& surface() { return *plat::windowSurface(mainWindow); }
     COLORREF pixel(int x, int y) { return surface().row(y)[x]; }
     int clientWidth() { return runLoop.client.right; }
     int clientHeight() { return runLoop.client.bottom; }

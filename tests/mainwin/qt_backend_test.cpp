@@ -1,7 +1,4 @@
 // What the Qt backend shows of the main window and what it hands back as input.
-#include <chrono>
-#include <thread>
-
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -15,10 +12,7 @@
 
 namespace {
 
-plat::qt::TopLevelWidget* mainWidget() {
-    auto* backend = dynamic_cast<plat::qt::QtBackend*>(&plat::backend());
-    return backend ? backend->topLevelFor(mainWindow) : nullptr;
-}
+plat::qt::TopLevelWidget* mainWidget() { return testsupport::qtBackend()->topLevelFor(mainWindow); }
 
 QAction* findAction(QWidget* menu, const QString& text) {
     for (QAction* a : menu->actions()) {
@@ -70,9 +64,7 @@ TEST_F(ProgramTest, ChoosingAMenuItemSendsItsCommandAndTheCheckMarkFollows) {
 TEST_F(ProgramTest, TheScreenShowsTheRowsTheLoopDrew) {
     command(CM_RUN);
     passes(30);
-    // The backend hands drawn rows to the screen at most every 15 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    plat::backend().pump();
+    testsupport::qtBackend()->flush();
     QApplication::processEvents();
     QImage shown = mainWidget()->view()->grab().toImage();
     for (int y : {static_cast<int>(automaton.topRow), automaton.topRow + 29})
@@ -98,4 +90,46 @@ TEST_F(ProgramTest, ClosingTheWindowEndsTheProgram) {
     mainWidget()->close();
     EXPECT_TRUE(pump());
     EXPECT_FALSE(IsWindow(mainWindow));
+}
+
+TEST_F(ProgramTest, OpeningTheAboutBoxFiftyTimesLeavesNoNativeWindowBehind) {
+    QApplication::processEvents();
+    const auto before = QApplication::topLevelWidgets().size();
+    for (int i = 0; i < 50; ++i) {
+        script->onModal([](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
+        command(CM_ABOUT);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+TEST_F(ProgramTest, TheAboutBoxHasACaptionButNoSystemMenuOrSizeButtons) {
+    Qt::WindowFlags about;
+    script->onModal([&](HWND dialog) {
+        about = testsupport::qtBackend()->topLevelFor(dialog)->windowFlags();
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(CM_ABOUT);
+    EXPECT_TRUE(about & Qt::WindowTitleHint);
+    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowCloseButtonHint})
+        EXPECT_FALSE(about & hint) << hint;
+    Qt::WindowFlags main = mainWidget()->windowFlags();
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(main & hint) << hint;
+}
+
+TEST_F(ProgramTest, TheHelpWindowHasTheProgramsIconAndEscapeClosesIt) {
+    ASSERT_TRUE(testsupport::qtBackend()->showHelp(mainWindow, "", "Contents", "<p>help</p>"));
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "helpWindow") help = w;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowIcon().pixmap(32).toImage(), mainWidget()->windowIcon().pixmap(32).toImage());
+    QWidget* text = help->findChild<QWidget*>("helpText");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(text, &escape);
+    EXPECT_FALSE(help->isVisible());
 }

@@ -2,19 +2,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/core/input.h"
 #include "program_fixture.h"
+#include "tests/support/reference_random.h"
 
 namespace {
 
-std::vector<int16_t> seedOneLine(int width) {
-    uint32_t seed = 1;
-    std::vector<int16_t> line(static_cast<size_t>(width));
-    for (auto& c : line) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<int16_t>(((seed >> 16) & 0x7FFF) % 4);
-    }
-    return line;
-}
+std::vector<int16_t> seedOneLine(int width) { return testsupport::referenceStates(0, width); }
 
 }  // namespace
 
@@ -179,23 +173,22 @@ TEST_F(ProgramTest, ANarrowWindowShowsOnlyItsCellsButTheRingClosesAtTheLineWidth
 }
 
 TEST_F(ProgramTest, PausedTheLoopSleepsInsteadOfMakingPasses) {
-    int waits = 0;
-    plat::testing::setWaitHook([&] {
-        if (++waits == 3) PostMessage(mainWindow, WM_CLOSE, 0, 0);
-    });
+    script->onWait([] {});
+    script->onWait([] {});
+    script->onWait([] { PostMessage(mainWindow, WM_CLOSE, 0, 0); });
     int32_t before = runLoop.generation;
     EXPECT_EQ(runMessageLoop(), 0);
-    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(script->waits, 3);
     EXPECT_EQ(runLoop.generation, before);
     EXPECT_FALSE(IsWindow(mainWindow));
 }
 
 TEST_F(ProgramTest, RunningTheLoopDrawsWithoutWaitingUntilThePageIsFull) {
     int rows = clientHeight() - automaton.topRow;
-    plat::testing::setWaitHook([&] { PostMessage(mainWindow, WM_CLOSE, 0, 0); });
+    script->onWait([] { PostMessage(mainWindow, WM_CLOSE, 0, 0); });
     PostMessage(mainWindow, WM_COMMAND, CM_RUN, 0);
     runMessageLoop();
     // The run paused at the full page; only then did the loop wait.
     EXPECT_EQ(runLoop.generation, rows);
-    EXPECT_EQ(plat::testing::waitCount(), 1);
+    EXPECT_EQ(script->waits, 1);
 }

@@ -1,32 +1,36 @@
-// Start-up failures: each pair of lines reports its own heap.
+// Start-up failures: each pair of lines reports its own heap and gives back
+// what it took.
 #include "program_fixture.h"
 
 class StartUpTest : public ProgramTest {
 protected:
-    void SetUp() override {}
-    void TearDown() override {
-        plat::resetWindowManager();
-        plat::resetQueue();
-        plat::testing::reset();
-    }
+    void SetUp() override { freshProgram(); }
 };
 
 TEST_F(StartUpTest, AFailedLineAllocationReportsItsHeapAndEndsWithZero) {
+    // Two lines of the 1024-pixel screen need 4096 bytes in each heap.
     struct Case {
-        int global, local;
+        size_t global, local;
         const char* message;
     };
-    for (Case c : {Case{1, 0, "insufficient global heap"}, Case{0, 1, "insufficient local heap"}}) {
-        plat::testing::reset();
-        resetAutomaton();
-        plat::testing::setMessageBoxHandler([](const plat::testing::MessageBoxCall&) { return IDOK; });
-        plat::testing::failNextAllocations(c.global, c.local);
+    for (Case c : {Case{4095, 0, "insufficient global heap"}, Case{0, 4095, "insufficient local heap"}}) {
+        SCOPED_TRACE(c.message);
+        freshProgram();
+        plat::setHeapLimits(c.global, c.local);
+        script->answerMessageBox(IDOK);
         EXPECT_EQ(WinMain(1, 0, "", SW_SHOWNORMAL), 0);
-        const auto& boxes = plat::testing::messageBoxCalls();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.message);
-        EXPECT_EQ(boxes[0].caption, "Stratile");
-        EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-        EXPECT_EQ(automaton.startLine, nullptr);
+        ASSERT_EQ(script->boxes.size(), 1u);
+        EXPECT_EQ(script->boxes[0].text, c.message);
+        EXPECT_EQ(script->boxes[0].caption, "Stratile");
+        EXPECT_EQ(script->boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(mainWindow, 0);
+        // Whatever the failed start took is back in its heap.
+        plat::setHeapLimits(4096, 4096);
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 4096);
+        HLOCAL l = LocalAlloc(LMEM_MOVEABLE, 4096);
+        EXPECT_NE(g, 0);
+        EXPECT_NE(l, 0);
+        GlobalFree(g);
+        LocalFree(l);
     }
 }

@@ -15,12 +15,14 @@
 #include <QString>
 
 #include "platform/qt/application.h"
+#include "platform/qt/backend.h"
 #include "resources/resources.h"
 
 namespace testsupport {
 
 namespace {
 std::atomic<int> secondsLeft{60};
+plat::qt::QtBackend* theBackend = nullptr;
 
 class WatchdogFeeder : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { feedWatchdog(); }
@@ -28,6 +30,7 @@ class WatchdogFeeder : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 void feedWatchdog() { secondsLeft = 60; }
+plat::qt::QtBackend* qtBackend() { return theBackend; }
 
 }  // namespace testsupport
 
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     int result;
     {
         plat::qt::Application app(argc, argv);
+        testsupport::theBackend = &app.backend();
         registerProgramResources();
         result = RUN_ALL_TESTS();
     }

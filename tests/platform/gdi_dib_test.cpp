@@ -93,18 +93,6 @@ TEST(GdiDib, TrueColourRows) {
     DeleteObject(bm);
 }
 
-// Only the band of stored rows handed in is drawn.
-TEST(GdiDib, SetDIBitsToDeviceDrawsItsBand) {
-    DibInfo info(2, 3, 8, {kRed, kGreen, kBlue});
-    const uint8_t band[4] = {1, 2, 0, 0};  // stored row 1 (the middle row): g b
-    MemCanvas c(2, 3);
-    EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 2, 3, 0, 0, 1, 1, band, info.info(), DIB_RGB_COLORS), 1);
-    EXPECT_EQ(picture(c.surface(), kLegend),
-              "..\n"
-              "gb\n"
-              "..\n");
-}
-
 TEST(GdiDib, CreateBitmapMonoRowsAreWordAligned) {
     const uint8_t bits[6] = {0xFF, 0x80, 0x01, 0x00, 0xAA, 0xAA};  // 9 wide: two bytes a row
     HBITMAP bm = CreateBitmap(9, 2, 1, 1, bits);
@@ -114,35 +102,3 @@ TEST(GdiDib, CreateBitmapMonoRowsAreWordAligned) {
     DeleteObject(bm);
 }
 
-TEST(GdiDib, GetDIBitsFourAndTwentyFourBits) {
-    MemCanvas c(3, 2);
-    SetPixel(c.dc, 0, 0, kRed);
-    SetPixel(c.dc, 1, 0, RGB(1, 2, 3));  // in no palette
-    SetPixel(c.dc, 2, 1, kBlue);
-    SelectObject(c.dc, c.old);  // a bitmap is read while no DC holds it
-
-    DibInfo info(0, 0, 4);
-    uint8_t bits[8];
-    std::memset(bits, 0xEE, sizeof bits);
-    EXPECT_EQ(GetDIBits(0, c.bitmap, 0, 2, bits, info.info(), DIB_RGB_COLORS), 2);
-    EXPECT_EQ(info.h.biWidth, 3);
-    EXPECT_EQ(info.h.biHeight, 2);
-    auto index = [&](COLORREF col) {
-        for (int i = 0; i < 16; ++i)
-            if (RGB(info.colours[i].rgbRed, info.colours[i].rgbGreen, info.colours[i].rgbBlue) == col) return i;
-        return -1;
-    };
-    const int w = index(kWhite), r = index(kRed), b = index(kBlue);
-    ASSERT_TRUE(w > 0 && r > 0 && b > 0);
-    const uint8_t want[8] = {static_cast<uint8_t>(w << 4 | w), static_cast<uint8_t>(b << 4), 0, 0,  // bottom row
-                             static_cast<uint8_t>(r << 4 | 0), static_cast<uint8_t>(w << 4), 0, 0};
-    EXPECT_EQ(std::memcmp(bits, want, 8), 0);
-
-    DibInfo top(0, -1, 24);
-    uint8_t rgb[24];
-    std::memset(rgb, 0xEE, sizeof rgb);
-    EXPECT_EQ(GetDIBits(0, c.bitmap, 0, 2, rgb, top.info(), DIB_RGB_COLORS), 2);
-    const uint8_t first[12] = {0, 0, 255, 3, 2, 1, 255, 255, 255, 0, 0, 0};  // top row first
-    EXPECT_EQ(std::memcmp(rgb, first, 12), 0);
-    SelectObject(c.dc, c.bitmap);
-}

@@ -1,0 +1,79 @@
+// The common open and save dialogs on Qt's file dialog.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMessageBox>
+
+#include "platform/qt/backend.h"
+#include "platform/qt/views.h"
+
+namespace plat::qt {
+
+namespace {
+
+// The patterns of one filter the way the old dialogs matched them: letter
+// case ignored, and "*.*" standing for every file.
+QStringList patternsOf(const std::string& patterns) {
+    QStringList out;
+    for (const QString& p : QString::fromLatin1(patterns.c_str()).split(';', Qt::SkipEmptyParts))
+        out << (p.trimmed() == "*.*" ? QString("*") : p.trimmed());
+    return out;
+}
+
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);  // no CaseSensitive
+        if (!request.defaultExtension.empty()) setDefaultSuffix(QString::fromLatin1(request.defaultExtension.c_str()));
+        QStringList names;
+        for (const auto& f : request.filters) names << QString::fromLatin1(f.first.c_str());
+        setNameFilters(names);
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& name) { applyPatterns(name); });
+        int index = request.filterIndex - 1;
+        if (index >= 0 && index < names.size()) {
+            selectNameFilter(names[index]);
+            applyPatterns(names[index]);
+        }
+    }
+
+protected:
+    void accept() override {
+        QString chosen = selectedFiles().value(0);
+        if (request_.createPrompt && !chosen.isEmpty() && !QFileInfo(chosen).isDir() && !QFileInfo::exists(chosen)) {
+            auto answer = QMessageBox::question(this, windowTitle(),
+                                                QString("%1\nThis file does not exist.\nCreate the file?")
+                                                    .arg(QFileInfo(chosen).fileName()),
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes) return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void applyPatterns(const QString& name) {
+        for (const auto& f : request_.filters)
+            if (QString::fromLatin1(f.first.c_str()) == name)
+                if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patternsOf(f.second));
+    }
+
+    FileDialogRequest request_;
+};
+
+}  // namespace
+
+bool QtBackend::fileDialog(const FileDialogRequest& request, std::string* path) {
+    flush();
+    FileDialog dialog(topLevelFor(request.owner), request);
+    dialog.setWindowTitle(request.save ? "Save As" : "Open");
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty()) return false;
+    if (path) *path = chosen.toLocal8Bit().toStdString();
+    return true;
+}
+
+}  // namespace plat::qt

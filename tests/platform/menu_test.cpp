@@ -1,0 +1,25 @@
+// Menus from resources and their check marks.
+#include "platform/resource.h"
+#include "tests/platform/window_fixture.h"
+
+using window_test::WindowTest;
+
+TEST_F(WindowTest, CheckMarksAreSetByCommandAnywhereInTheMenu) {
+    plat::registerMenu("TESTMENU", {{"&A", 0, MF_POPUP, {{"&One", 1, 0, {}}, {"&Sub", 0, MF_POPUP, {{"&Two", 2, 0, {}}}}}}});
+    HMENU menu = LoadMenu(1, "testmenu");
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(CheckMenuItem(menu, 2, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(GetMenuState(menu, 2, MF_BYCOMMAND), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 2, MF_BYCOMMAND | MF_UNCHECKED), static_cast<int>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYCOMMAND), 0u);
+    EXPECT_EQ(CheckMenuItem(menu, 99, MF_CHECKED), -1);
+    // What a backend reads to build its menu bar.
+    EXPECT_EQ(GetMenuItemCount(menu), 1);
+    HMENU a = GetSubMenu(menu, 0);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(GetMenuItemID(a, 0), 1u);
+    EXPECT_EQ(GetMenuState(a, 1, MF_BYPOSITION) & MF_POPUP, static_cast<UINT>(MF_POPUP));
+    char text[16];
+    GetMenuString(a, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Sub");
+}
