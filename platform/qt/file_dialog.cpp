@@ -1,4 +1,5 @@
 // The common open and save dialogs on Qt's file dialog.
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -32,7 +33,10 @@ public:
         QStringList names;
         for (const auto& f : request.filters) names << QString::fromLatin1(f.first.c_str());
         setNameFilters(names);
-        connect(this, &QFileDialog::filterSelected, this, [this](const QString& name) { applyPatterns(name); });
+        // After the dialog's own handling of a choice of filter, which sets
+        // the patterns literally and in the letter case given.
+        if (auto* types = findChild<QComboBox*>("fileTypeCombo"))
+            connect(types, &QComboBox::activated, this, [this](int) { applyPatterns(selectedNameFilter()); });
         int index = request.filterIndex - 1;
         if (index >= 0 && index < names.size()) {
             selectNameFilter(names[index]);
