@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/gauge.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -33,6 +34,7 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszMenuName = "MAINMENU";
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
+    registerGaugeFrameClass(instance);
 }
 
 bool allocateLines() {

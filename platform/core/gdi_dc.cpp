@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/display.h"
 #include "platform/core/gdi_internal.h"
 
 namespace plat::gdi {
@@ -125,6 +126,13 @@ bool lockRow(HDC h, int y, RowSpan* span) {
     return true;
 }
 
+namespace {
+DisplayColours display;
+}
+
+void setDisplayColours(const DisplayColours& colours) { display = colours; }
+DisplayColours displayColours() { return display; }
+
 }  // namespace plat
 
 // A screen DC of 0 or any other DC: memory DCs are always screen-compatible.
@@ -223,9 +231,9 @@ int GetClipBox(HDC h, RECT* rect) {
 int GetDeviceCaps(HDC h, int index) {
     if (!dc(h)) return 0;
     switch (index) {
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return 16;
+    case BITSPIXEL: return plat::displayColours().bitsPixel;
+    case PLANES: return plat::displayColours().planes;
+    case NUMCOLORS: return plat::displayColours().numColours;
     case HORZRES: return plat::screenSize().cx;
     case VERTRES: return plat::screenSize().cy;
     default: return 0;

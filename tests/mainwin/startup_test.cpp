@@ -1,4 +1,5 @@
-// Start-up failures: each pair of lines reports its own heap.
+// Start-up: failures of the line allocations, each reporting its own heap, and the classes it registers.
+#include "controls/gauge.h"
 #include "program_fixture.h"
 
 class StartUpTest : public ProgramTest {
@@ -29,4 +30,22 @@ TEST_F(StartUpTest, AFailedLineAllocationReportsItsHeapAndEndsWithZero) {
         EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(automaton.startLine, nullptr);
     }
+}
+
+TEST_F(StartUpTest, StartUpRegistersTheProgressFrameClass) {
+    UnregisterClass("GaugeFrame", 1);
+    ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
+    WNDCLASS wc;
+    EXPECT_TRUE(GetClassInfo(1, "GaugeFrame", &wc));
+    EXPECT_EQ(wc.lpfnWndProc, GaugeFrameWndProc);
+    DestroyWindow(mainWindow);
+    shutDown();
+
+    // A second instance registers nothing.
+    UnregisterClass("GaugeFrame", 1);
+    ASSERT_TRUE(startUp(1, 1, SW_SHOWNORMAL));
+    EXPECT_FALSE(GetClassInfo(1, "GaugeFrame", &wc));
+    DestroyWindow(mainWindow);
+    shutDown();
+    registerGaugeFrameClass(1);
 }
