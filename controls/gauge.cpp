@@ -50,8 +50,8 @@ void repaintWhole(HWND hwnd) {
     UpdateWindow(hwnd);
 }
 
-// A window whose record could not be made is not created at all, so every
-// later message finds one; the checks below only guard the creation itself.
+// Without its record a gauge could answer nothing, so its creation fails;
+// the messages that need the record still look before they use it.
 LRESULT onCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HLOCAL block = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(GaugeInfo));
     if (!block) return -1;
