@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/gauge.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -37,6 +38,7 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszMenuName = "MAINMENU";
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
+    registerGaugeFrameClass(instance);
 }
 
 bool allocateLines() {
@@ -207,6 +209,7 @@ void resetProgramState() {
     mainWindow = 0;
     titleText[0] = 0;
     resetMainWindowState();
+    resetGaugeClass();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

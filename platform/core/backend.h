@@ -78,7 +78,6 @@ public:
     virtual void present(HWND /*topLevel*/) {}
 
     virtual SIZE screenSize() { return {1024, 768}; }
-    virtual int displayColours() { return 16; }
 
     virtual void windowCreated(HWND) {}
     virtual void windowDestroyed(HWND) {}

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/display.h"
 #include "platform/core/gdi_internal.h"
 
 namespace plat::gdi {
@@ -210,9 +211,9 @@ int GetClipBox(HDC h, RECT* rect) {
 int GetDeviceCaps(HDC h, int index) {
     if (!dc(h)) return 0;
     switch (index) {
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return 16;
+    case BITSPIXEL: return plat::displayColours().bitsPixel;
+    case PLANES: return plat::displayColours().planes;
+    case NUMCOLORS: return plat::displayColours().numColours;
     case HORZRES: return plat::screenSize().cx;
     case VERTRES: return plat::screenSize().cy;
     default: return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/backend.h"
+#include "platform/core/display.h"
 #include "platform/core/wm_internal.h"
 
 namespace plat {
@@ -22,6 +23,7 @@ constexpr COLORREF classicColours[COLOR_COUNT] = {
 
 struct SystemInformation {
     COLORREF colours[COLOR_COUNT];
+    DisplayColours display;
     SystemInformation() { std::copy(std::begin(classicColours), std::end(classicColours), colours); }
 };
 
@@ -33,6 +35,9 @@ SystemInformation& info() {
 }  // namespace
 
 void resetSystemInformation() { info() = SystemInformation{}; }
+
+void setDisplayColours(const DisplayColours& colours) { info().display = colours; }
+DisplayColours displayColours() { return info().display; }
 
 void setBackend(Backend* b) { current = b ? b : &defaultBackend; }
 Backend& backend() { return *current; }

@@ -95,7 +95,9 @@ TEST_F(ProgramTest, SavingToANewNameAsksFirstAndTheDefaultExtensionIsAdded) {
         bool chosen = testsupport::qtBackend()->fileDialog(ruleFiles(true), &path);
         EXPECT_NE(question.indexOf("spiral.RUL"), -1) << question.toStdString();
         EXPECT_EQ(chosen, answer == QMessageBox::Yes);
-        if (chosen) EXPECT_EQ(path, dir.filePath("spiral.RUL").toStdString());
+        if (chosen) {
+            EXPECT_EQ(path, dir.filePath("spiral.RUL").toStdString());
+        }
     }
     // An existing file goes through without a question: the program asks itself.
     QFile existing(dir.filePath("old.RUL"));

@@ -1,5 +1,6 @@
-// Start-up failures: each pair of lines reports its own heap and gives back
-// what it took.
+// Start-up: failures of the line allocations, each reporting its own heap and
+// giving back what it took, and the classes it registers.
+#include "controls/gauge.h"
 #include "program_fixture.h"
 
 class StartUpTest : public ProgramTest {
@@ -33,4 +34,11 @@ TEST_F(StartUpTest, AFailedLineAllocationReportsItsHeapAndEndsWithZero) {
         GlobalFree(g);
         LocalFree(l);
     }
+}
+
+TEST_F(StartUpTest, StartUpRegistersTheProgressFrameClass) {
+    ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
+    WNDCLASS wc;
+    EXPECT_TRUE(GetClassInfo(1, "GaugeFrame", &wc));
+    EXPECT_EQ(wc.lpfnWndProc, GaugeFrameWndProc);
 }

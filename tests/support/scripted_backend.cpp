@@ -77,7 +77,6 @@ bool ScriptedBackend::showHelp(HWND owner, const char* windowName, const char* t
 void ScriptedBackend::pump() { inner_->pump(); }
 void ScriptedBackend::present(HWND topLevel) { inner_->present(topLevel); }
 SIZE ScriptedBackend::screenSize() { return inner_->screenSize(); }
-int ScriptedBackend::displayColours() { return inner_->displayColours(); }
 void ScriptedBackend::windowCreated(HWND h) { inner_->windowCreated(h); }
 void ScriptedBackend::windowDestroyed(HWND h) { inner_->windowDestroyed(h); }
 void ScriptedBackend::windowShown(HWND h, bool visible) { inner_->windowShown(h, visible); }

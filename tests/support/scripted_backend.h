@@ -74,7 +74,6 @@ public:
     void pump() override;
     void present(HWND topLevel) override;
     SIZE screenSize() override;
-    int displayColours() override;
     void windowCreated(HWND) override;
     void windowDestroyed(HWND) override;
     void windowShown(HWND, bool) override;

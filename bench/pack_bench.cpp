@@ -1,0 +1,91 @@
+// Packing a line into a four-bit bitmap row, the plain pair-by-pair loop
+// against the one the export uses. Prints per width how many times faster it
+// is than the plain loop measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/format/bitmap_file.h"
+
+namespace {
+
+const int widths[] = {640, 1024, 1920, 3840};
+
+std::string benchName(const char* variant, int width) { return std::string("pack/") + variant + "/" + std::to_string(width); }
+
+template <typename Pack>
+void runPacks(benchmark::State& state, int width, Pack pack) {
+    std::vector<int16_t> cells(static_cast<size_t>(width));
+    std::mt19937 random(3);
+    for (int16_t& c : cells) c = static_cast<int16_t>(random() % 4);
+    std::vector<uint8_t> row(bitmapRowBytes(static_cast<int16_t>(width)));
+    for (auto _ : state) {
+        pack(cells.data(), static_cast<int16_t>(width), row.data());
+        benchmark::DoNotOptimize(row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width);
+}
+
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+void registerAll() {
+    for (int width : widths) {
+        benchmark::RegisterBenchmark(benchName("plain", width).c_str(), [width](benchmark::State& s) {
+            runPacks(s, width, packBitmapRowPlain);
+        })->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark(benchName("fast", width).c_str(), [width](benchmark::State& s) {
+            runPacks(s, width, packBitmapRow);
+        })->ComputeStatistics("min", fastest);
+    }
+}
+
+// Keeps the fastest time per iteration of every benchmark (over repetitions).
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "min") continue;
+            const std::string name = run.run_name.str();
+            auto found = best.find(name);
+            if (found == best.end() || run.GetAdjustedCPUTime() < found->second) best[name] = run.GetAdjustedCPUTime();
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    // Short repetitions in random order, so that other load hits both alike;
+    // flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=25";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char minTime[] = "--benchmark_min_time=0.01";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (int width : widths) {
+        const auto plain = reporter.best.find(benchName("plain", width));
+        const auto fast = reporter.best.find(benchName("fast", width));
+        if (plain == reporter.best.end() || fast == reporter.best.end()) continue;
+        std::printf("ratio width=%d: %.1fx (packing vs plain loop)\n", width, plain->second / fast->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
