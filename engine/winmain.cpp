@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/toolbar.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -32,6 +33,16 @@ void registerClasses(HINSTANCE instance) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszMenuName = "MAINMENU";
     wc.lpszClassName = "Stratile";
+    RegisterClass(&wc);
+
+    wc = WNDCLASS{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = ToolbarWndProc;
+    wc.cbWndExtra = 2;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "ButtonBar";
     RegisterClass(&wc);
 }
 
@@ -122,6 +133,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
     GetClientRect(mainWindow, &runLoop.client);

@@ -24,4 +24,6 @@ void newFileCommand();
 void helpContentsCommand();
 void helpRegisterCommand();
 void aboutCommand();
+// Zoom
+void zoomCommand();
 void exitCommand();

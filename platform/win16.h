@@ -362,6 +362,8 @@ DWORD GetDialogBaseUnits();
 // ---- resources ------------------------------------------------------------------------------------
 inline const char* const RT_BITMAP = MAKEINTRESOURCE(2);
 HRSRC FindResource(HINSTANCE instance, const char* name, const char* type);
+// Each load gives a global block of the caller's own, a copy it may change;
+// GlobalSize tells its size, GlobalUnlock unlocks it and FreeResource frees it.
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
 void* LockResource(HGLOBAL resource);
 BOOL FreeResource(HGLOBAL resource);

@@ -1,4 +1,5 @@
 // The resource registry: menus, dialog templates, bitmaps and icons by name or number.
+#include <cstring>
 #include <map>
 #include <strings.h>
 
@@ -114,20 +115,36 @@ HRSRC FindResource(HINSTANCE, const char* name, const char* type) {
     return static_cast<HRSRC>(firstResource + id);
 }
 
-HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource; }
-
-void* LockResource(HGLOBAL resource) {
-    if (resource < firstResource) return nullptr;
+// Every load is a global block of its own holding a copy of the resource, so
+// a caller may change it (a strip loader rewrites its colour table) without
+// changing what the next load sees. GlobalSize tells its size.
+HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
+    if (resource < firstResource) return 0;
     auto it = bitmapTable().find(resource - firstResource);
-    return it == bitmapTable().end() ? nullptr : it->second.data();
+    if (it == bitmapTable().end()) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(it->second.size()));
+    void* bytes = block ? GlobalLock(block) : nullptr;
+    if (!bytes) {
+        if (block) GlobalFree(block);
+        return 0;
+    }
+    std::memcpy(bytes, it->second.data(), it->second.size());
+    GlobalUnlock(block);
+    return block;
 }
 
-BOOL FreeResource(HGLOBAL) { return TRUE; }
+void* LockResource(HGLOBAL resource) { return GlobalLock(resource); }
+
+BOOL FreeResource(HGLOBAL resource) { return GlobalFree(resource) == 0; }
 
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
     HRSRC r = FindResource(instance, name, RT_BITMAP);
-    auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(instance, r)));
-    if (!bytes) return 0;
+    HGLOBAL block = r ? LoadResource(instance, r) : 0;
+    auto* bytes = static_cast<const uint8_t*>(LockResource(block));
+    if (!bytes) {
+        if (block) FreeResource(block);
+        return 0;
+    }
     auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
     const BITMAPINFOHEADER& h = info->bmiHeader;
     size_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (1u << h.biBitCount) : 0);
@@ -135,6 +152,8 @@ HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
     HDC screen = GetDC(0);
     HBITMAP bitmap = CreateDIBitmap(screen, &h, CBM_INIT, bits, info, DIB_RGB_COLORS);
     ReleaseDC(0, screen);
+    GlobalUnlock(block);
+    FreeResource(block);
     return bitmap;
 }
 

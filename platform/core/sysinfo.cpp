@@ -1,6 +1,7 @@
 // Screen, system metrics and colours, message boxes, beeps, and the backend in use.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/core/testing_internal.h"
@@ -20,6 +21,12 @@ COLORREF sysColours[COLOR_COUNT] = {
     RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
     RGB(255, 255, 255),
 };
+
+void windowTree(HWND hwnd, std::vector<HWND>* out) {
+    out->push_back(hwnd);
+    if (Window* w = findWindow(hwnd))
+        for (HWND child : w->children) windowTree(child, out);
+}
 
 }  // namespace
 
@@ -53,9 +60,14 @@ COLORREF GetSysColor(int index) {
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
     for (int i = 0; i < count; ++i)
         if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) sysColours[indexes[i]] = colours[i] & 0xFFFFFF;
-    for (HWND top : topLevelWindows()) {
-        SendMessage(top, WM_SYSCOLORCHANGE, 0, 0);
-        InvalidateRect(top, nullptr, TRUE);
+    // Every window hears of it, child controls too, parents first, and is
+    // drawn again in the new colours.
+    std::vector<HWND> all;
+    for (HWND top : topLevelWindows()) windowTree(top, &all);
+    for (HWND h : all) {
+        if (!IsWindow(h)) continue;
+        SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+        InvalidateRect(h, nullptr, TRUE);
     }
 }
 
