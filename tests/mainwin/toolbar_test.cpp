@@ -82,6 +82,12 @@ TEST_F(MainToolbarTest, EachButtonShowsItsImageAtItsPlace) {
     }
     // The gaps show the face.
     for (int x : {78, 92, 186, 192, 240, 254}) EXPECT_EQ(toolbarPixel(x, 12), RGB(192, 192, 192)) << x;
+    // The border: client rows 0 and 26 and column 0 of the main window.
+    for (int x = 0; x < clientWidth(); x += 5) {
+        EXPECT_EQ(pixel(x, 0), RGB(0, 0, 0)) << x;
+        EXPECT_EQ(pixel(x, 26), RGB(0, 0, 0)) << x;
+    }
+    for (int y = 0; y < 27; ++y) EXPECT_EQ(pixel(0, y), RGB(0, 0, 0)) << y;
 }
 
 TEST_F(MainToolbarTest, ACompletedClickOnRunActsLikeTheMenuItem) {
