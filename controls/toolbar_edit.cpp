@@ -72,3 +72,9 @@ LRESULT ToolbarDeleteButton(HWND hwnd, ToolbarRecord* record, int index) {
     InvalidateRect(hwnd, nullptr, TRUE);
     return 1;
 }
+
+LRESULT ToolbarReadButton(ToolbarRecord* record, int index, ToolbarButton* out) {
+    if (index < 0 || index >= record->buttonCount || !out) return 0;
+    *out = record->buttons()[index];
+    return 1;
+}

@@ -57,6 +57,10 @@ void ToolbarReleaseGroup(HWND hwnd, ToolbarRecord* record, WORD command);
 LRESULT ToolbarAddStrip(ToolbarRecord* record, int imageCount, HINSTANCE instance, WORD bitmapId);
 LRESULT ToolbarInsertButtons(HWND hwnd, int index, int count, const ToolbarButton* records);
 LRESULT ToolbarDeleteButton(HWND hwnd, ToolbarRecord* record, int index);
+LRESULT ToolbarReadButton(ToolbarRecord* record, int index, ToolbarButton* out);
+
+// ---- the messages that set and read a button's state bits ----------------------
+LRESULT ToolbarStateMessage(HWND hwnd, ToolbarRecord* record, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- mouse ---------------------------------------------------------------------
 void ToolbarMouseDown(HWND hwnd, ToolbarRecord* record, LPARAM point);

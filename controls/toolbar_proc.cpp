@@ -2,8 +2,6 @@
 // dispatch of its messages.
 #include "controls/toolbar_internal.h"
 
-LRESULT ToolbarStateMessage(HWND hwnd, ToolbarRecord* record, UINT message, WPARAM wParam, LPARAM lParam);
-
 namespace {
 
 // Shares are taken before the record exists; a window without a record gave
@@ -94,12 +92,7 @@ LRESULT ToolbarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case TBAR_REMOVEAT: return ToolbarDeleteButton(hwnd, record, wParam);
     case TBAR_COUNTBUTTONS: return record->buttonCount;
     case TBAR_FINDCOMMAND: return ToolbarFindCommand(record, wParam);
-    case TBAR_READBUTTON: {
-        auto* out = reinterpret_cast<ToolbarButton*>(lParam);
-        if (wParam >= record->buttonCount || !out) return 0;
-        *out = record->buttons()[wParam];
-        return 1;
-    }
+    case TBAR_READBUTTON: return ToolbarReadButton(record, wParam, reinterpret_cast<ToolbarButton*>(lParam));
     case TBAR_SETENABLED:
     case TBAR_SETCHECKED:
     case TBAR_SETPRESSED:

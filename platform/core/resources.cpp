@@ -128,7 +128,7 @@ HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
         if (block) GlobalFree(block);
         return 0;
     }
-    std::memcpy(bytes, it->second.data(), it->second.size());
+    if (!it->second.empty()) std::memcpy(bytes, it->second.data(), it->second.size());
     GlobalUnlock(block);
     return block;
 }
