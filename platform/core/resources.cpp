@@ -135,7 +135,8 @@ HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
 
 void* LockResource(HGLOBAL resource) { return GlobalLock(resource); }
 
-BOOL FreeResource(HGLOBAL resource) { return GlobalFree(resource) == 0; }
+// As on the classic platform: FALSE once freed, TRUE when there was no such block.
+BOOL FreeResource(HGLOBAL resource) { return GlobalFree(resource) == 0 ? FALSE : TRUE; }
 
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
     HRSRC r = FindResource(instance, name, RT_BITMAP);

@@ -26,16 +26,16 @@ TEST(Resources, EachLoadIsACopyOfItsOwn) {
     a[0] = 99;  // a loader may rewrite its copy
     EXPECT_EQ(b[0], 1);
     GlobalUnlock(first);
-    EXPECT_TRUE(FreeResource(first));
+    EXPECT_FALSE(FreeResource(first));  // FALSE: freed
     HGLOBAL third = LoadResource(1, found);
     auto* c = static_cast<uint8_t*>(LockResource(third));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(std::memcmp(c, stored.data(), stored.size()), 0);
     GlobalUnlock(second);
     GlobalUnlock(third);
-    EXPECT_TRUE(FreeResource(second));
-    EXPECT_TRUE(FreeResource(third));
-    EXPECT_FALSE(FreeResource(third));  // already gone
+    EXPECT_FALSE(FreeResource(second));
+    EXPECT_FALSE(FreeResource(third));
+    EXPECT_TRUE(FreeResource(third));  // already gone
 }
 
 TEST(Resources, MissingResourcesLoadNothing) {
