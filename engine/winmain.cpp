@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gauge.h"
+#include "controls/toolbar.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -39,6 +40,16 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
+
+    wc = WNDCLASS{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = ToolbarWndProc;
+    wc.cbWndExtra = 2;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "ButtonBar";
+    RegisterClass(&wc);
 }
 
 bool allocateLines() {
@@ -128,6 +139,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
     GetClientRect(mainWindow, &runLoop.client);
@@ -210,6 +222,7 @@ void resetProgramState() {
     titleText[0] = 0;
     resetMainWindowState();
     resetGaugeClass();
+    resetToolbarDrawing();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

@@ -41,9 +41,9 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
-    // Their handlers arrive with the zoom, the rule files, the bitmap export
-    // and the settings dialogs.
-    case CM_ZOOM:
+    case CM_ZOOM: zoomCommand(); break;
+    // Their handlers arrive with the rule files, the bitmap export and the
+    // settings dialogs.
     case CM_OPEN:
     case CM_SAVE:
     case CM_SAVEAS:

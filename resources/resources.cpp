@@ -3,9 +3,11 @@
 void registerMainMenu();
 void registerAboutBox();
 void registerIcons();
+void registerToolbarStrip();
 
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
     registerIcons();
+    registerToolbarStrip();
 }
