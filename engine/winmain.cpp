@@ -7,6 +7,7 @@
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
+#include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
@@ -209,6 +210,7 @@ void resetProgramState() {
     mainWindow = 0;
     titleText[0] = 0;
     resetMainWindowState();
+    resetRuleFileState();
     resetGaugeClass();
 }
 

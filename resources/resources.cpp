@@ -2,10 +2,12 @@
 
 void registerMainMenu();
 void registerAboutBox();
+void registerDescDialog();
 void registerIcons();
 
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
+    registerDescDialog();
     registerIcons();
 }
