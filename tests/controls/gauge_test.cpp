@@ -100,7 +100,8 @@ TEST_F(GaugeTest, RegistrationFailsWhenTheClassNameIsTaken) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ProgressGauge";
     ASSERT_NE(RegisterClass(&wc), 0);
-    EXPECT_EQ(registerGaugeClass(1), 0);
+    // Debug builds stop loudly at a class registered twice; others refuse it.
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(registerGaugeClass(1), 0), "registered twice");
     EXPECT_EQ(gaugeClassRegistered, 0);
     UnregisterClass("ProgressGauge", 0);
 }
@@ -427,6 +428,10 @@ TEST_F(GaugeFrameTest, TheFramesGaugeShowsTheForwardedRangeAndPosition) {
 }
 
 TEST_F(GaugeFrameTest, WithoutTheGaugeClassTheFrameShowsNoGauge) {
+#ifndef NDEBUG
+    // Debug builds stop loudly at the unknown class.
+    EXPECT_DEATH(makeFrame(), "no window class");
+#else
     makeFrame();
     EXPECT_EQ(gaugeWindow, 0);
     EXPECT_TRUE(plat::findWindow(frame)->children.empty());
@@ -434,6 +439,7 @@ TEST_F(GaugeFrameTest, WithoutTheGaugeClassTheFrameShowsNoGauge) {
     EXPECT_EQ(send(frame, WM_USER + 2, 50), 0);
     send(frame, WM_CLOSE);
     EXPECT_FALSE(IsWindow(frame));
+#endif
 }
 
 }  // namespace
