@@ -214,8 +214,10 @@ void resetProgramState() {
     resetGaugeClass();
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     if (!startUp(instance, previous, showCommand)) return 0;
+    // A rule file named on the command line opens as File > Open would.
+    if (commandLine && *commandLine) openRuleFile(commandLine);
     int exitCode = runMessageLoop();
     shutDown();
     return exitCode;

@@ -80,13 +80,22 @@ void openFileCommand() {
     char path[256] = "";
     OPENFILENAME ofn = ruleFileDialog(path, sizeof path, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
     if (!GetOpenFileName(&ofn)) return;
+    openRuleFile(path);
+}
+
+void openRuleFile(const char* path) {
+    if (std::strlen(path) >= sizeof ruleFileName) {
+        warn("The file name " + std::string(path) + " is longer than the " + std::to_string(sizeof ruleFileName - 1) +
+             " characters a rule file's name may have.");
+        return;
+    }
     const HFILE file = _lopen(path, OF_READ);
     if (file == HFILE_ERROR) {
         warn("The file " + std::string(path) + " cannot be opened: " + std::strerror(errno) + ".");
         return;
     }
     if (!readRuleFile(file, ruleDescription)) return;
-    std::memcpy(ruleFileName, path, sizeof ruleFileName);
+    std::strcpy(ruleFileName, path);
     MessageBox(GetFocus(), ruleDescription, "Rule File Description", MB_OK | MB_ICONINFORMATION);
     setTitleWithFile();
     showOptionChecks();

@@ -15,6 +15,8 @@ constexpr UINT kRuleFileMaxBytes = 33 + 256 + 32767;
 
 void newFileCommand();
 void openFileCommand();
+// What Open does once a file is chosen; also for a file named at start-up.
+void openRuleFile(const char* path);
 void saveFileCommand();
 void saveAsFileCommand();
 

@@ -567,3 +567,44 @@ TEST_F(RuleFileTest, TheDescriptionDialogShowsNoTitleBarAndDrawsItsOwnDialogFram
     });
     command(CM_ABOUT);
 }
+
+class RuleFileAtStartTest : public RuleFileTest {
+protected:
+    void SetUp() override {
+        freshProgram();
+        char pattern[] = "/tmp/stratile-rulefiles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+};
+
+TEST_F(RuleFileAtStartTest, ARuleFileNamedOnTheCommandLineOpensAsOpenWould) {
+    const fs::path file = dir / "start.RUL";
+    writeFile(file, fileOfWidth(640, false, "from the command line"));
+    script->answerMessageBox(IDOK);  // the description
+    std::string shownTitle;
+    int16_t width = 0;
+    // The first page is drawn and the run pauses: the program waits, and is closed.
+    script->onWait([&] {
+        shownTitle = title();
+        width = automaton.lineWidth;
+        PostMessage(mainWindow, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(WinMain(1, 0, file.c_str(), SW_SHOWNORMAL), 0);
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_EQ(script->boxes[0].text, "from the command line");
+    EXPECT_EQ(shownTitle, "STRATILE - File start.RUL Rule 0120133230");
+    EXPECT_EQ(width, 640);
+    EXPECT_GT(runLoop.generation, 100);
+}
+
+TEST_F(RuleFileAtStartTest, ANameLongerThanTheNameBufferIsRefused) {
+    ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
+    const Snapshot before = snapshot();
+    const std::string name = (dir / std::string(300, 'n')).string();
+    script->answerMessageBox(IDOK);
+    openRuleFile(name.c_str());
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_NE(script->boxes[0].text.find("longer than the 255 characters"), std::string::npos);
+    EXPECT_TRUE(snapshot() == before);
+}
