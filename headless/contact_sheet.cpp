@@ -26,13 +26,10 @@ void drawThumbnail(const SheetSpec& spec, const SheetLayout& layout, size_t i, u
         for (size_t r = 1; r < k; ++r) std::memcpy(first + r * stride, first, cells * k);
     });
     const std::string label = std::to_string(spec.codes[i]);
-    const int labelLeft = static_cast<int>(left) + (layout.thumbWidth - digitTextWidth(label)) / 2;
-    // Clipped to the thumbnail's own column so that a long code never
-    // reaches into a neighbour being drawn by another thread.
-    const int labelTop = static_cast<int>(top) + layout.thumbHeight + 2;
-    uint8_t* column = canvas + left;
-    drawDigits(label, labelLeft - static_cast<int>(left), labelTop, kSheetInk, column, layout.thumbWidth,
-               static_cast<int>(layout.height), stride);
+    const auto column = static_cast<size_t>(layout.columnLeft(i));
+    // Drawn within its own column, which another thread never touches.
+    drawDigits(label, (layout.columnWidth - digitTextWidth(label)) / 2, static_cast<int>(top) + layout.thumbHeight + 2,
+               kSheetInk, canvas + column, layout.columnWidth, static_cast<int>(layout.height), stride);
 }
 
 }  // namespace
@@ -41,9 +38,11 @@ SheetLayout sheetLayout(const SheetSpec& spec) {
     SheetLayout l;
     l.thumbWidth = static_cast<int>(spec.look.line.size()) * spec.look.scale;
     l.thumbHeight = spec.look.height * spec.look.scale;
+    l.columnWidth = l.thumbWidth;
+    for (uint32_t code : spec.codes) l.columnWidth = std::max(l.columnWidth, digitTextWidth(std::to_string(code)));
     l.columns = std::max(1, spec.columns);
     l.rows = static_cast<int>((spec.codes.size() + size_t(l.columns) - 1) / size_t(l.columns));
-    l.width = kSheetGap + int64_t{l.columns} * (l.thumbWidth + kSheetGap);
+    l.width = kSheetGap + int64_t{l.columns} * (l.columnWidth + kSheetGap);
     l.height = kSheetGap + int64_t{l.rows} * (l.thumbHeight + kSheetLabel + kSheetGap);
     return l;
 }

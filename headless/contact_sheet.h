@@ -23,12 +23,15 @@ constexpr uint32_t kSheetBackgroundColour = 0xD0D0D0, kSheetInkColour = 0x000000
 constexpr int kSheetGap = 4;                       // pixels around every thumbnail
 constexpr int kSheetLabel = kDigitHeight + 4;  // strip under a thumbnail for its code, 2 pixels above and below
 
+// Columns are as wide as a thumbnail or the widest code, whichever is wider,
+// so that no code is cut; a thumbnail sits in the middle of its column.
 struct SheetLayout {
     int64_t width = 0, height = 0;  // of the whole sheet
-    int thumbWidth = 0, thumbHeight = 0;
+    int thumbWidth = 0, thumbHeight = 0, columnWidth = 0;
     int columns = 1, rows = 0;
+    int64_t columnLeft(size_t i) const { return kSheetGap + static_cast<int64_t>(i % size_t(columns)) * (columnWidth + kSheetGap); }
     // Top left of thumbnail i.
-    int64_t left(size_t i) const { return kSheetGap + static_cast<int64_t>(i % size_t(columns)) * (thumbWidth + kSheetGap); }
+    int64_t left(size_t i) const { return columnLeft(i) + (columnWidth - thumbWidth) / 2; }
     int64_t top(size_t i) const {
         return kSheetGap + static_cast<int64_t>(i / size_t(columns)) * (thumbHeight + kSheetLabel + kSheetGap);
     }

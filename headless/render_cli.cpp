@@ -203,6 +203,8 @@ std::optional<Failure> run(const Settings& s) {
         return usageFailure("with --codes, -o needs {code} or {rule} in the name so that every rule gets its own file");
     if (!formatFromName(*s.output))
         return usageFailure("cannot tell the format of '" + *s.output + "': name it .png or .bmp");
+    if (sheet && formatFromName(*s.output) != PictureFormat::Png)
+        return usageFailure("a contact sheet is written as PNG: name it .png, not '" + *s.output + "'");
 
     PictureSpec look;
     look.colours = initialColours();
