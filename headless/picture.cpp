@@ -84,9 +84,9 @@ void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out) {
     for (size_t i = 0; i < count; ++i, out += scale) std::fill_n(out, scale, cells[i]);
 }
 
-bool writePicturePng(const PictureSpec& spec, ByteSink& out, int level) {
+bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression) {
     const auto width = static_cast<uint32_t>(pictureWidth(spec));
-    PngWriter png(out, width, static_cast<uint32_t>(pictureHeight(spec)), 2, spec.colours, level);
+    PngWriter png(out, width, static_cast<uint32_t>(pictureHeight(spec)), 2, spec.colours, compression);
     std::vector<int16_t> scaled(width);
     std::vector<uint8_t> row(PngWriter::rowBytes(width, 2));
     bool ok = true;
@@ -121,8 +121,7 @@ std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::str
     if (auto problem = pictureLimitProblem(spec, *format)) return usageFailure(*problem);
     OutputFile out;
     if (!out.open(path)) return fileFailure(out.error());
-    const bool written = *format == PictureFormat::Png ? writePicturePng(spec, out, PngWriter::kDefaultLevel)
-                                                        : writePictureBmp(spec, out);
+    const bool written = *format == PictureFormat::Png ? writePicturePng(spec, out) : writePictureBmp(spec, out);
     // An unfinished picture is never renamed into place.
     if (!written) return fileFailure(out.failed() ? out.error() : "cannot encode " + path);
     if (!out.commit()) return fileFailure(out.error());

@@ -11,6 +11,7 @@
 #include "engine/automaton.h"
 #include "headless/byte_sink.h"
 #include "headless/cli_args.h"
+#include "headless/png_writer.h"
 
 struct PictureSpec {
     RuleTable rule{};
@@ -41,7 +42,7 @@ void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out);
 void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out);
 
 // The picture as a two-bit indexed PNG with the four state colours.
-bool writePicturePng(const PictureSpec& spec, ByteSink& out, int level);
+bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression = {});
 // Writes the picture to `path` in the format its extension names, through a
 // temporary file; nothing when it worked.
 std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path);

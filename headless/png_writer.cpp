@@ -16,7 +16,7 @@ void put32(uint8_t* at, uint32_t v) {
 }  // namespace
 
 PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDepth, std::span<const uint32_t> palette,
-                     int level)
+                     PngCompression compression)
     : out_(out), width_(width), height_(height), bitDepth_(bitDepth), idat_(kIdatBytes) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool depthOk = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
@@ -35,7 +35,7 @@ PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDept
     std::vector<uint8_t> rgb;
     for (uint32_t c : palette) rgb.insert(rgb.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
     chunk("PLTE", rgb.data(), rgb.size());
-    streamOpen_ = deflateInit(&stream_, level) == Z_OK;
+    streamOpen_ = deflateInit2(&stream_, compression.level, Z_DEFLATED, 15, 8, compression.strategy) == Z_OK;
     ok_ = ok_ && streamOpen_;
 }
 

@@ -10,12 +10,21 @@
 
 #include "headless/byte_sink.h"
 
+// How hard zlib works. Four-colour rows repeat short runs far more than
+// longer strings, so looking for runs only (Z_RLE) costs little in size and
+// saves most of the time zlib's usual search takes.
+struct PngCompression {
+    int level = 1;
+    int strategy = Z_RLE;
+};
+constexpr PngCompression kZlibDefaultCompression{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY};
+
 class PngWriter {
 public:
     // bitDepth 1, 2, 4 or 8; the palette holds 0x00BBGGRR colours, at most
-    // 2^bitDepth of them. level is zlib's compression level.
+    // 2^bitDepth of them.
     PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDepth, std::span<const uint32_t> palette,
-              int level = kDefaultLevel);
+              PngCompression compression = {});
     ~PngWriter();
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
@@ -28,10 +37,6 @@ public:
     // Ends the picture after its last row; false if rows are missing or a
     // write failed.
     bool finish();
-
-    // Level 1 is several times faster than zlib's default on disordered
-    // pictures and costs little in size on four-colour rows.
-    static constexpr int kDefaultLevel = 1;
 
 private:
     bool chunk(const char type[4], const uint8_t* data, size_t size);

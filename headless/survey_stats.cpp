@@ -95,11 +95,42 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     uint64_t power = 1;
     for (size_t i = 0; i < w; ++i) power *= base_;
     basePowerWidth_ = power;
+    uint64_t state = 0x2545F4914F6CDD1Dull;  // splitmix64: any fixed, well-mixed values will do
+    for (uint64_t& v : groupValue_) {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        v = z ^ (z >> 31);
+    }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
 }
 
 int16_t* RuleSurveyor::line(int32_t generation) {
     return history_.data() + static_cast<size_t>(generation % slots_) * static_cast<size_t>(p_.width);
+}
+
+// The sum of a random value per group of four neighbouring cells: equal for
+// lines that are rotations of each other, and cheap enough to rule out most
+// of the other lines with the same counts before their rotations are hashed.
+uint64_t RuleSurveyor::groupHash(int32_t generation) {
+    Canon& c = canon_[static_cast<size_t>(generation % slots_)];
+    if (c.gramsOf == generation) return c.grams;
+    const int16_t* x = line(generation);
+    const int w = p_.width;
+    auto group = [&](int i) {
+        auto at = [&](int k) { return size_t(x[k % w]); };
+        return at(i) << 6 | at(i + 1) << 4 | at(i + 2) << 2 | at(i + 3);
+    };
+    uint64_t sum[2] = {0, 0};
+    int i = 0;
+    for (; i + 5 <= w; i += 2) {
+        sum[0] += groupValue_[size_t(x[i] << 6 | x[i + 1] << 4 | x[i + 2] << 2 | x[i + 3])];
+        sum[1] += groupValue_[size_t(x[i + 1] << 6 | x[i + 2] << 4 | x[i + 3] << 2 | x[i + 4])];
+    }
+    for (; i < w; ++i) sum[0] += groupValue_[group(i)];
+    c.gramsOf = generation;
+    c.grams = sum[0] + sum[1];
+    return c.grams;
 }
 
 // The smallest polynomial hash over all rotations of the line, and the
@@ -122,7 +153,9 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
             at = r + 1;
         }
     }
-    c = {generation, best, at};
+    c.generation = generation;
+    c.hash = best;
+    c.rotation = at;
     return c;
 }
 
@@ -150,6 +183,7 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
     for (int32_t c = sameBefore_[static_cast<size_t>(t % slots_)]; c >= 0 && t - c <= p_.maxPeriod;
          c = sameBefore_[static_cast<size_t>(c % slots_)]) {
+        if (groupHash(t) != groupHash(c)) continue;
         const Canon now = canonical(t);
         const Canon& then = canonical(c);
         if (now.hash != then.hash) continue;
@@ -169,14 +203,23 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     return false;
 }
 
+// Four histograms, one per cell modulo 4: in a quiet region every block is
+// the same, and counting them all in one place would make each count wait
+// for the one before.
 void RuleSurveyor::windowPair(const int16_t* above, const int16_t* row) {
     const int w = p_.width;
+    auto block = [&](int i, int j) { return size_t(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]); };
     uint64_t changed = 0;
-    for (int i = 0; i < w; ++i) {
-        const int j = i + 1 == w ? 0 : i + 1;
-        blocks_[static_cast<size_t>(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j])]++;
-        changed += above[i] != row[i];
+    int i = 0;
+    for (; i + 4 < w; i += 4) {
+        blocks_[0][block(i, i + 1)]++;
+        blocks_[1][block(i + 1, i + 2)]++;
+        blocks_[2][block(i + 2, i + 3)]++;
+        blocks_[3][block(i + 3, i + 4)]++;
     }
+    for (; i + 1 < w; ++i) blocks_[0][block(i, i + 1)]++;
+    blocks_[0][block(w - 1, 0)]++;
+    for (int k = 0; k < w; ++k) changed += above[k] != row[k];
     changed_ += changed;
 }
 
@@ -187,8 +230,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const int w = p_.width, g = p_.generations;
     const int windowRows = std::min(p_.window, g);
     ++epoch_;
-    for (Canon& c : canon_) c.generation = -1;
-    blocks_.fill(0);
+    for (Canon& c : canon_) c.generation = c.gramsOf = -1;
+    for (auto& part : blocks_) part.fill(0);
     changed_ = 0;
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
@@ -213,11 +256,14 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two
     // states can be as disordered as one that uses all four.
+    std::array<uint32_t, 256> blocks{};
+    for (const auto& part : blocks_)
+        for (size_t b = 0; b < blocks.size(); ++b) blocks[b] += part[b];
     std::array<uint32_t, 4> used{};
-    for (size_t b = 0; b < blocks_.size(); ++b)
-        for (int cell = 0; cell < 4; ++cell) used[(b >> (2 * cell)) & 3] += blocks_[b];
+    for (size_t b = 0; b < blocks.size(); ++b)
+        for (int cell = 0; cell < 4; ++cell) used[(b >> (2 * cell)) & 3] += blocks[b];
     const auto states = std::count_if(used.begin(), used.end(), [](uint32_t n) { return n > 0; });
-    s.entropy = states > 1 ? entropyBits(blocks_, samples) / (4.0 * std::log2(double(states))) : 0.0;
+    s.entropy = states > 1 ? entropyBits(blocks, samples) / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;
     double sum = 0;
     for (double e : inputEntropies_) sum += e;

@@ -57,8 +57,11 @@ private:
         int32_t generation = -1;  // whose line this is, -1 while not computed
         uint64_t hash = 0;
         int32_t rotation = 0;
+        int32_t gramsOf = -1;     // the same for the hash of the four-cell groups
+        uint64_t grams = 0;
     };
     int16_t* line(int32_t generation);
+    uint64_t groupHash(int32_t generation);
     const Canon& canonical(int32_t generation);
     bool findCycle(int32_t generation, RuleStats& s);
     void remember(int32_t generation, uint64_t key);
@@ -76,7 +79,8 @@ private:
     std::vector<uint32_t> tableEpoch_;    // entries of earlier rules are stale
     uint32_t epoch_ = 0;
     uint64_t base_, basePowerWidth_;      // rotation hash
-    std::array<uint32_t, 256> blocks_{};
+    std::array<uint64_t, 256> groupValue_;  // a random value per group of four cells
+    std::array<std::array<uint32_t, 256>, 4> blocks_{};  // 2x2 blocks of the window
     uint64_t changed_ = 0;
     std::vector<double> inputEntropies_;
 };
