@@ -32,7 +32,6 @@ protected:
 
 private:
     HWND hwnd_;
-    QImage image_;
 };
 
 class TopLevelWidget : public QWidget {
