@@ -1,6 +1,6 @@
 #include "headless/render_cli.h"
 
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <vector>
 

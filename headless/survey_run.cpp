@@ -1,8 +1,8 @@
 #include "headless/survey_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
