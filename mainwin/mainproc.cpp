@@ -1,6 +1,7 @@
 #include "mainwin/mainproc.h"
 
 #include "engine/automaton.h"
+#include "files/rule_files.h"
 #include "mainwin/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,6 +27,9 @@ void dispatchCommand(WPARAM id) {
     case CM_RERUN: rerunCommand(); break;
     case CM_SHIFT: shiftCommand(); break;
     case CM_NEW: newFileCommand(); break;
+    case CM_OPEN: openFileCommand(); break;
+    case CM_SAVE: saveFileCommand(); break;
+    case CM_SAVEAS: saveAsFileCommand(); break;
     case CM_EXIT: exitCommand(); break;
     case CM_UPWARDS: toggleOption(&automaton.drawUpwards, CM_UPWARDS); break;
     case CM_LOOP: toggleOption(&automaton.loopRun, CM_LOOP); break;
@@ -41,12 +45,8 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
-    // Their handlers arrive with the zoom, the rule files, the bitmap export
-    // and the settings dialogs.
-    case CM_ZOOM:
-    case CM_OPEN:
-    case CM_SAVE:
-    case CM_SAVEAS:
+    case CM_ZOOM: zoomCommand(); break;
+    // Their handlers arrive with the bitmap export and the settings dialogs.
     case CM_BITMAP:
     case CM_RULETYPE:
     case CM_STARTLINE:
