@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,16 +24,23 @@ public:
     explicit FastestReporter(const std::string& format) {
         if (format == "json")
             inner_ = std::make_unique<benchmark::JSONReporter>();
-        else if (format == "csv")
+        else if (format == "csv") {
+            // Still a format the flag offers, though the library means to drop it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             inner_ = std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+        }
         else
             inner_ = std::make_unique<benchmark::ConsoleReporter>();
         console_ = format != "json" && format != "csv";
     }
 
-    // Per registered benchmark name (without the suffixes of repetitions,
-    // minimum times or aggregates), in seconds.
-    std::map<std::string, double> fastestCpu, fastestReal;
+    // Per benchmark, named by its registered name and arguments ("png/0";
+    // without the suffixes of repetitions, minimum times, time kinds or
+    // aggregates): the fastest seconds per iteration, and the highest
+    // items_per_second counter.
+    std::map<std::string, double> fastestCpu, fastestReal, bestRate;
 
     // Where the ratios go.
     std::FILE* ratios() const { return console_ ? stdout : stderr; }
@@ -47,13 +55,21 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             if (run.run_type != Run::RT_Iteration && run.aggregate_name != "min") continue;
-            keep(fastestCpu, run.run_name.function_name, run.GetAdjustedCPUTime() / timeUnitsPerSecond(run));
-            keep(fastestReal, run.run_name.function_name, run.GetAdjustedRealTime() / timeUnitsPerSecond(run));
+            const std::string name = nameOf(run);
+            keep(fastestCpu, name, run.GetAdjustedCPUTime() / timeUnitsPerSecond(run));
+            keep(fastestReal, name, run.GetAdjustedRealTime() / timeUnitsPerSecond(run));
+            const auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end() && run.run_type == Run::RT_Iteration)
+                bestRate[name] = std::max(bestRate[name], static_cast<double>(items->second));
         }
     }
     void Finalize() override { inner_->Finalize(); }
 
 private:
+    static std::string nameOf(const Run& run) {
+        const auto& n = run.run_name;
+        return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
+    }
     static double timeUnitsPerSecond(const Run& run) {
         switch (run.time_unit) {
         case benchmark::kNanosecond: return 1e9;
@@ -72,6 +88,7 @@ private:
 };
 
 // The value of --benchmark_format among the arguments; "console" without one.
+// Read it before benchmark::Initialize, which takes its flags out.
 inline std::string formatFlag(int argc, char** argv) {
     const char* prefix = "--benchmark_format=";
     std::string format = "console";

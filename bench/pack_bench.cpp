@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
     int count = static_cast<int>(args.size());
+    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    bench::FastestReporter reporter(bench::formatFlag(count, args.data()));
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fprintf(reporter.ratios(), "\n");
     const auto& best = reporter.fastestCpu;

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
             for (auto _ : state) referencePass();
         })->Unit(benchmark::kMicrosecond)->Repetitions(10)->MinTime(0.05);
     }
+    const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::FastestReporter reporter(bench::formatFlag(argc, argv));
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& seconds = reporter.fastestReal;
     for (int width : widths) {

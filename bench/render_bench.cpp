@@ -4,6 +4,8 @@
 // share of the whole PNG render measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/fastest_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -79,24 +81,6 @@ void png(benchmark::State& state) {
 
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;  // seconds per iteration
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "min") continue;
-            // One thread throughout: its processor time is what each part
-            // costs, whatever else the machine runs meanwhile.
-            const double seconds = run.GetAdjustedCPUTime() / 1e3;  // reported in milliseconds
-            std::string name = run.run_name.str();
-            if (name.ends_with("/real_time")) name.resize(name.size() - 10);
-            auto [at, added] = best.emplace(name, seconds);
-            if (!added) at->second = std::min(at->second, seconds);
-        }
-    }
-};
 
 }  // namespace
 
@@ -118,25 +102,29 @@ int main(int argc, char** argv) {
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {repetitions, interleave, aggregatesOnly});
     int count = static_cast<int>(args.size());
+    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CollectingReporter reporter;
+    // One thread throughout: its processor time is what each part costs,
+    // whatever else the machine runs meanwhile.
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::FILE* out = reporter.ratios();
 
-    const auto& b = reporter.best;
+    const auto& b = reporter.fastestCpu;
     auto time = [&](const char* name) { return b.count(name) ? b.at(name) : 0.0; };
     const double reference = time("render/steps_reference"), stepping = time("render/steps"),
                  packed = time("render/steps+packing"), whole = time("render/png/0");
     if (stepping > 0 && packed > 0 && whole > 0) {
         const double packing = std::max(packed - stepping, 0.0), encoding = std::max(whole - packed, 0.0);
-        std::printf("\n%d x %d PNG (zlib level 1, runs only): %.1f ms in all\n", kWidth, kHeight, whole * 1e3);
-        std::printf("  steps    %6.1f ms  %4.1f%%  (%.2f G cell updates/s; %.1fx the plain reference step)\n",
+        std::fprintf(out, "\n%d x %d PNG (zlib level 1, runs only): %.1f ms in all\n", kWidth, kHeight, whole * 1e3);
+        std::fprintf(out, "  steps    %6.1f ms  %4.1f%%  (%.2f G cell updates/s; %.1fx the plain reference step)\n",
                     stepping * 1e3, 100 * stepping / whole, double(kWidth) * (kHeight - 1) / stepping / 1e9,
                     reference / stepping);
-        std::printf("  packing  %6.1f ms  %4.1f%%\n", packing * 1e3, 100 * packing / whole);
-        std::printf("  encoding %6.1f ms  %4.1f%%\n", encoding * 1e3, 100 * encoding / whole);
+        std::fprintf(out, "  packing  %6.1f ms  %4.1f%%\n", packing * 1e3, 100 * packing / whole);
+        std::fprintf(out, "  encoding %6.1f ms  %4.1f%%\n", encoding * 1e3, 100 * encoding / whole);
         if (time("render/png/1") > 0)
-            std::printf("  (zlib's default compression would take %.1f ms in all)\n", time("render/png/1") * 1e3);
+            std::fprintf(out, "  (zlib's default compression would take %.1f ms in all)\n", time("render/png/1") * 1e3);
     }
     benchmark::Shutdown();
     return 0;

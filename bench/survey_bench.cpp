@@ -5,6 +5,8 @@
 // must agree with ours.
 #include <benchmark/benchmark.h>
 
+#include "bench/fastest_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,20 +68,6 @@ void survey(benchmark::State& state) {
 
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rate;  // items per second, best repetition
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.run_name.str();
-            if (name.ends_with("/real_time")) name.resize(name.size() - 10);
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) rate[name] = std::max(rate[name], double(items->second));
-        }
-    }
-};
 
 // Runs the NumPy reference on our rules; its seconds, or 0 when it could
 // not run or its results differ from ours.
@@ -94,14 +82,14 @@ double numpySeconds(const std::string& ours) {
     const std::string command = std::string(python) + " " STRATILE_SOURCE_DIR "/bench/survey_numpy.py --codes-file " +
                                 folder + "/codes.txt > " + folder + "/numpy.csv 2> " + folder + "/numpy.err";
     if (std::system(command.c_str()) != 0) {
-        std::printf("NumPy reference did not run (%s); see %s/numpy.err\n", command.c_str(), folder.c_str());
+        std::fprintf(stderr, "NumPy reference did not run (%s); see %s/numpy.err\n", command.c_str(), folder.c_str());
         return 0;
     }
     std::stringstream csv, err;
     csv << std::ifstream(folder + "/numpy.csv").rdbuf();
     err << std::ifstream(folder + "/numpy.err").rdbuf();
     if (csv.str() != ours) {
-        std::printf("NumPy reference disagrees with stratile-survey: compare %s/numpy.csv\n", folder.c_str());
+        std::fprintf(stderr, "NumPy reference disagrees with stratile-survey: compare %s/numpy.csv\n", folder.c_str());
         std::ofstream(folder + "/ours.csv") << ours;
         return 0;
     }
@@ -122,20 +110,22 @@ int main(int argc, char** argv) {
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, {repetitions, interleave});
     int count = static_cast<int>(args.size());
+    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CollectingReporter reporter;
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::FILE* out = reporter.ratios();
 
-    const auto& r = reporter.rate;
+    const auto& r = reporter.bestRate;
     const double step = r.count("engine_step/256") ? r.at("engine_step/256") : 0;
-    std::printf("\nengine step, one thread, width %d: %.0f M cell updates/s\n", kWidth, step / 1e6);
+    std::fprintf(out, "\nengine step, one thread, width %d: %.0f M cell updates/s\n", kWidth, step / 1e6);
     double one = 0;
     for (int t = 1; t <= cores; t *= 2) {
         const std::string name = "survey/threads/" + std::to_string(t);
         if (!r.count(name)) continue;
         if (t == 1) one = r.at(name);
-        std::printf("survey, %d thread%s: %.0f M cell updates/s = %.2f of the step rate, %.2fx one thread\n", t,
+        std::fprintf(out, "survey, %d thread%s: %.0f M cell updates/s = %.2f of the step rate, %.2fx one thread\n", t,
                     t == 1 ? "" : "s", r.at(name) / 1e6, r.at(name) / step, one > 0 ? r.at(name) / one : 0.0);
     }
     MemorySink ours;
@@ -143,7 +133,7 @@ int main(int argc, char** argv) {
     const double numpy = numpySeconds(std::string(ours.bytes.begin(), ours.bytes.end()));
     if (numpy > 0 && one > 0) {
         const double oursSeconds = double(kRules) * kWidth * kGenerations / one;
-        std::printf("NumPy reference, %d rules: %.2f s, same CSV; stratile-survey on one thread %.3f s: %.0fx faster\n",
+        std::fprintf(out, "NumPy reference, %d rules: %.2f s, same CSV; stratile-survey on one thread %.3f s: %.0fx faster\n",
                     kRules, numpy, oursSeconds, numpy / oursSeconds);
     }
     benchmark::Shutdown();
