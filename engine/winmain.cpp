@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gauge.h"
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -39,6 +40,7 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
+    registerColourBoxClass(instance);
 }
 
 bool allocateLines() {
@@ -210,6 +212,7 @@ void resetProgramState() {
     titleText[0] = 0;
     resetMainWindowState();
     resetGaugeClass();
+    resetDialogState();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

@@ -1,5 +1,6 @@
 #include "mainwin/mainproc.h"
 
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "mainwin/commands.h"
 
@@ -41,16 +42,15 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
-    // Their handlers arrive with the zoom, the rule files, the bitmap export
-    // and the settings dialogs.
+    case CM_RULETYPE: ruleTypeCommand(); break;
+    case CM_STARTLINE: startLineCommand(); break;
+    case CM_COLOURS: coloursCommand(); break;
+    // Their handlers arrive with the zoom, the rule files and the bitmap export.
     case CM_ZOOM:
     case CM_OPEN:
     case CM_SAVE:
     case CM_SAVEAS:
-    case CM_BITMAP:
-    case CM_RULETYPE:
-    case CM_STARTLINE:
-    case CM_COLOURS: break;
+    case CM_BITMAP: break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

@@ -2,10 +2,12 @@
 
 void registerMainMenu();
 void registerAboutBox();
+void registerSettingsDialogs();
 void registerIcons();
 
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
+    registerSettingsDialogs();
     registerIcons();
 }
