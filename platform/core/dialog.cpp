@@ -208,8 +208,10 @@ bool isDialogMessage(HWND dialog, const MSG* msg) {
         if (focus) moveInGroup(dialog, focus, key == VK_LEFT || key == VK_UP);
         return true;
     }
-    // Plain letters and digits are mnemonics unless an edit box takes them as text.
-    if (((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) && !inEdit) return activateMnemonic(dialog, key);
+    // Plain letters and digits are mnemonics unless an edit box takes them as
+    // text; with Control held they are no letters.
+    bool character = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    if (character && !inEdit && GetKeyState(VK_CONTROL) >= 0) return activateMnemonic(dialog, key);
     return false;
 }
 

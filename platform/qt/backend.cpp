@@ -380,9 +380,11 @@ void QtBackend::focusChanged(HWND hwnd) {
     QWidget* widget = focusWidgetFor(hwnd);
     if (!widget || widget->hasFocus()) return;
     syncingFocus_ = true;
-    widget->setFocus(Qt::OtherFocusReason);
-    // An edit box reached by the keyboard offers its whole text for replacing.
-    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->selectAll();
+    // As if by Tab: Qt then marks the focus, as dialogs always did, and an
+    // edit box offers its whole text for replacing.
+    widget->setFocus(Qt::TabFocusReason);
+    // Also while the window is not yet active, when Qt would not mark it.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     syncingFocus_ = false;
 }
 
