@@ -63,6 +63,8 @@ protected:
         };
         script->onModal([dialog, guard, first = steps.front()](HWND d) {
             *dialog = d;
+            // The window system makes the new window the active one.
+            QApplication::processEvents();
             guard(first);
         });
         for (size_t i = 1; i < steps.size(); ++i) script->onWait([guard, step = steps[i]] { guard(step); });
