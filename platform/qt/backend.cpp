@@ -43,8 +43,10 @@ protected:
 // text would pass the box's visible width.
 class EditBox : public QLineEdit {
 public:
-    EditBox(const QString& text, QWidget* parent, bool scrolls) : QLineEdit(text, parent) {
-        if (!scrolls) setValidator(new FitsWidth(this));
+    EditBox(const QString& text, QWidget* parent, bool scrolls) : QLineEdit(text, parent), shown_(text) {
+        if (scrolls) return;
+        setValidator(new FitsWidth(this));
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t; });
     }
     bool scrolls() const { return validator() == nullptr; }
     // The width the text may take without scrolling.
@@ -63,13 +65,14 @@ private:
         explicit FitsWidth(EditBox* edit) : QValidator(edit), edit_(edit) {}
         State validate(QString& input, int&) const override {
             // Shortening is always allowed, even of a text set wider by the program.
-            if (input.size() <= edit_->text().size()) return Acceptable;
+            if (input.size() <= edit_->shown_.size()) return Acceptable;
             return edit_->fontMetrics().horizontalAdvance(input) <= edit_->room() ? Acceptable : Invalid;
         }
 
     private:
         EditBox* edit_;
     };
+    QString shown_;  // the text before the change being validated
 };
 
 QString latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
