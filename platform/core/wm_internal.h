@@ -67,6 +67,7 @@ struct MenuItem {
     UINT id = 0;
     UINT flags = 0;  // MF_CHECKED, MF_GRAYED, MF_SEPARATOR, MF_POPUP
     HMENU popup = 0;
+    std::string shortcut;
 };
 
 struct NoCase {

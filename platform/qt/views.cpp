@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
+#include "platform/resource.h"
 
 namespace plat::qt {
 
@@ -47,20 +48,15 @@ void SurfaceView::paintEvent(QPaintEvent* event) {
     const Surface* surface = windowSurface(hwnd_);
     if (!surface) return;
     const Surface& s = *surface;
-    if (image_.width() != s.width || image_.height() != s.height)
-        image_ = QImage(std::max(1, s.width), std::max(1, s.height), QImage::Format_RGB32);
-    QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
-    // Our pixels are 0x00BBGGRR; Qt's RGB32 is 0xFFRRGGBB.
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uint32_t* src = s.row(y);
-        QRgb* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            uint32_t c = src[x];
-            dst[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        }
-    }
     QPainter p(this);
-    p.drawImage(r.topLeft(), image_, r);
+    QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
+    if (!r.isEmpty()) {
+        // Our pixels are 0x00BBGGRR: in memory the bytes red, green, blue and
+        // one unused, which Qt draws as it stands. No copy is made.
+        const QImage frame(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+                           static_cast<qsizetype>(s.width) * 4, QImage::Format_RGBX8888);
+        p.drawImage(r.topLeft(), frame, r);
+    }
     QRegion outside = QRegion(event->rect()).subtracted(QRegion(0, 0, s.width, s.height));
     for (const QRect& part : outside) p.fillRect(part, Qt::white);
 }
@@ -187,6 +183,8 @@ void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
             addItems(into->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
         } else {
             QAction* a = into->addAction(QString::fromLatin1(text));
+            std::string keys = menuShortcut(menu, i);
+            if (!keys.empty()) a->setShortcut(QKeySequence(QString::fromLatin1(keys.c_str())));
             showCheck(a, state & MF_CHECKED);
             a->setEnabled(!(state & MF_GRAYED));
             UINT id = GetMenuItemID(menu, i);

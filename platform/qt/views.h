@@ -34,7 +34,6 @@ protected:
 
 private:
     HWND hwnd_;
-    QImage image_;
 };
 
 class TopLevelWidget : public QWidget {
