@@ -81,7 +81,7 @@ TEST_F(DialogTest, TheStartLineTypeDialogGreysRandom1AfterSeedingAndIgnoresEscap
     });
     command(CM_STARTLINE);
     EXPECT_EQ(automaton.startLineType, StartRandom1);
-    inDialog({[](HWND d) { typeKey(Qt::Key_2, Qt::AltModifier); },
+    inDialog({[](HWND) { typeKey(Qt::Key_2, Qt::AltModifier); },
               [](HWND d) {
                   EXPECT_TRUE(shownChecked(d, 14));
                   EXPECT_FALSE(shownChecked(d, 13));
