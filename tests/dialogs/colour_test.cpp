@@ -118,6 +118,9 @@ TEST_F(DialogTest, AColourIsSetByTheReleaseOverABoxAndEachOpeningStartsWithState
               },
               [](HWND d) {
                   EXPECT_EQ(automaton.colourTable[3], PaletteTable[6]);
+                  // The press on the surface took Qt's focus; it went back to the core's.
+                  EXPECT_EQ(GetFocus(), GetDlgItem(d, 23));
+                  EXPECT_TRUE(qtFocusFollowsCore());
                   // Pressed over a box, released elsewhere: nothing.
                   QTest::mousePress(surfaceOf(d), Qt::LeftButton, {}, centreOf(d, 33));
                   QTest::mouseRelease(surfaceOf(d), Qt::LeftButton, {}, QPoint(2, 2));
