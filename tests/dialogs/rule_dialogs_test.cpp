@@ -67,9 +67,12 @@ TEST_F(DialogTest, TheRuleTypeDialogWorksByKeyboardAlone) {
             typeKey(Qt::Key_Return);
         },
     });
+    const RuleTable before = automaton.ruleTable;
     command(CM_RULETYPE);
     EXPECT_EQ(automaton.ruleType, RuleManual);
-    EXPECT_EQ(title(), "STRATILE - Rule 0231123003");  // nothing else changes until a new run
+    // Nothing else changes until a new run.
+    EXPECT_EQ(automaton.ruleTable, before);
+    EXPECT_EQ(title(), "STRATILE - Rule 0231123003");
 }
 
 TEST_F(DialogTest, AfterClockSeedingRandom1AndEnhanced1AreGreyedAndAChosenOneStays) {
