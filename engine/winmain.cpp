@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gauge.h"
+#include "controls/toolbar.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
@@ -41,6 +42,16 @@ void registerClasses(HINSTANCE instance) {
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
     registerColourBoxClass(instance);
+
+    wc = WNDCLASS{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = ToolbarWndProc;
+    wc.cbWndExtra = 2;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "ButtonBar";
+    RegisterClass(&wc);
 }
 
 bool allocateLines() {
@@ -130,6 +141,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
     GetClientRect(mainWindow, &runLoop.client);
@@ -213,6 +225,7 @@ void resetProgramState() {
     resetMainWindowState();
     resetGaugeClass();
     resetDialogState();
+    resetToolbarDrawing();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

@@ -42,11 +42,11 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
+    case CM_ZOOM: zoomCommand(); break;
     case CM_RULETYPE: ruleTypeCommand(); break;
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
-    // Their handlers arrive with the zoom, the rule files and the bitmap export.
-    case CM_ZOOM:
+    // Their handlers arrive with the rule files and the bitmap export.
     case CM_OPEN:
     case CM_SAVE:
     case CM_SAVEAS:

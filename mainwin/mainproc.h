@@ -26,4 +26,6 @@ void newFileCommand();
 void helpContentsCommand();
 void helpRegisterCommand();
 void aboutCommand();
+// Zoom
+void zoomCommand();
 void exitCommand();

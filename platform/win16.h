@@ -392,6 +392,8 @@ BOOL GetSaveFileName(OPENFILENAME* ofn);
 // ---- resources ------------------------------------------------------------------------------------
 inline const char* const RT_BITMAP = MAKEINTRESOURCE(2);
 HRSRC FindResource(HINSTANCE instance, const char* name, const char* type);
+// Each load gives a global block of the caller's own, a copy it may change;
+// GlobalSize tells its size, GlobalUnlock unlocks it and FreeResource frees it.
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
 void* LockResource(HGLOBAL resource);
 BOOL FreeResource(HGLOBAL resource);
@@ -402,6 +404,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, UINT bytes);
 void* LocalLock(HLOCAL block);
 BOOL LocalUnlock(HLOCAL block);

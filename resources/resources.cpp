@@ -4,10 +4,12 @@ void registerMainMenu();
 void registerAboutBox();
 void registerSettingsDialogs();
 void registerIcons();
+void registerToolbarStrip();
 
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
     registerSettingsDialogs();
     registerIcons();
+    registerToolbarStrip();
 }

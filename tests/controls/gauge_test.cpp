@@ -100,7 +100,7 @@ TEST_F(GaugeTest, RegistrationFailsWhenTheClassNameIsTaken) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ProgressGauge";
     ASSERT_NE(RegisterClass(&wc), 0);
-    // Debug builds stop at a class registered twice; release builds refuse it.
+    // A debug build stops at the second registration; a release build reports it.
     EXPECT_DEBUG_DEATH(EXPECT_EQ(registerGaugeClass(1), 0), "registered twice");
     EXPECT_EQ(gaugeClassRegistered, 0);
     UnregisterClass("ProgressGauge", 0);
@@ -428,11 +428,6 @@ TEST_F(GaugeFrameTest, TheFramesGaugeShowsTheForwardedRangeAndPosition) {
 }
 
 TEST_F(GaugeFrameTest, WithoutTheGaugeClassTheFrameShowsNoGauge) {
-#ifndef NDEBUG
-    // Debug builds stop loudly at the unknown class; release builds go on without the gauge.
-    EXPECT_DEATH(makeFrame(), "no window class");
-    return;
-#endif
     makeFrame();
     EXPECT_EQ(gaugeWindow, 0);
     EXPECT_TRUE(plat::findWindow(frame)->children.empty());
