@@ -9,6 +9,7 @@
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
+#include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
@@ -223,13 +224,16 @@ void resetProgramState() {
     mainWindow = 0;
     titleText[0] = 0;
     resetMainWindowState();
+    resetRuleFileState();
     resetGaugeClass();
     resetDialogState();
     resetToolbarDrawing();
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     if (!startUp(instance, previous, showCommand)) return 0;
+    // A rule file named on the command line opens as File > Open would.
+    if (commandLine && *commandLine) openRuleFile(commandLine);
     int exitCode = runMessageLoop();
     shutDown();
     return exitCode;

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
+#include "files/rule_files.h"
 #include "mainwin/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,6 +28,9 @@ void dispatchCommand(WPARAM id) {
     case CM_RERUN: rerunCommand(); break;
     case CM_SHIFT: shiftCommand(); break;
     case CM_NEW: newFileCommand(); break;
+    case CM_OPEN: openFileCommand(); break;
+    case CM_SAVE: saveFileCommand(); break;
+    case CM_SAVEAS: saveAsFileCommand(); break;
     case CM_EXIT: exitCommand(); break;
     case CM_UPWARDS: toggleOption(&automaton.drawUpwards, CM_UPWARDS); break;
     case CM_LOOP: toggleOption(&automaton.loopRun, CM_LOOP); break;
@@ -46,10 +50,7 @@ void dispatchCommand(WPARAM id) {
     case CM_RULETYPE: ruleTypeCommand(); break;
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
-    // Their handlers arrive with the rule files and the bitmap export.
-    case CM_OPEN:
-    case CM_SAVE:
-    case CM_SAVEAS:
+    // Its handler arrives with the bitmap export.
     case CM_BITMAP: break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;

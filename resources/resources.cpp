@@ -3,6 +3,7 @@
 void registerMainMenu();
 void registerAboutBox();
 void registerSettingsDialogs();
+void registerDescDialog();
 void registerIcons();
 void registerToolbarStrip();
 
@@ -10,6 +11,7 @@ void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
     registerSettingsDialogs();
+    registerDescDialog();
     registerIcons();
     registerToolbarStrip();
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/views.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -118,8 +120,13 @@ bool SurfaceView::focusNextPrevChild(bool) {
 
 namespace {
 
+bool captionless(const WindowView& v) { return (v.style & WS_POPUP) && (v.style & WS_CAPTION) != WS_CAPTION; }
+
 Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
     Qt::WindowFlags f = (v.kind == WindowKind::Dialog || owned) ? Qt::Dialog : Qt::Window;
+    // Window managers differ in what they give a window without a title bar;
+    // such a window is left undecorated and draws its own frame.
+    if (captionless(v)) return f | Qt::FramelessWindowHint;
     // Only what the style asks for: a caption, and the system menu with its
     // buttons only where the style has them.
     f |= Qt::CustomizeWindowHint;
@@ -136,8 +143,10 @@ Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
 
 TopLevelWidget::TopLevelWidget(const WindowView& v, QWidget* owner)
     : QWidget(owner, flagsFor(v, owner != nullptr)), hwnd_(v.handle), sizable_((v.style & WS_THICKFRAME) != 0) {
+    // The core's frame: what its window rectangle has around the client.
+    if (captionless(v) && !v.menu) ownFrame_ = std::max(0, (v.rect.right - v.rect.left - v.client.cx) / 2);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(ownFrame_, ownFrame_, ownFrame_, ownFrame_);
     layout->setSpacing(0);
     if (v.menu) {
         menuBar_ = new QMenuBar(this);
@@ -205,6 +214,23 @@ void TopLevelWidget::syncMenuChecks() {
         if (state == 0xFFFFFFFFu) continue;
         showCheck(action, state & MF_CHECKED);
         action->setEnabled(!(state & MF_GRAYED));
+    }
+}
+
+// A dialog frame as the classic screens drew it: frame lines outside and
+// inside, the caption colour between; a plain border is one frame line.
+void TopLevelWidget::paintEvent(QPaintEvent*) {
+    if (ownFrame_ <= 0) return;
+    auto colour = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QPainter p(this);
+    QRect r = rect();
+    for (int ring = 0; ring < ownFrame_; ++ring) {
+        bool line = ring == 0 || ring == ownFrame_ - 1;
+        p.setPen(colour(line ? COLOR_WINDOWFRAME : COLOR_ACTIVECAPTION));
+        p.drawRect(r.adjusted(ring, ring, -ring - 1, -ring - 1));
     }
 }
 
