@@ -212,6 +212,8 @@ constexpr int IDOK = 1, IDCANCEL = 2;
 constexpr UINT MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400, MF_UNCHECKED = 0x0000, MF_CHECKED = 0x0008,
                MF_ENABLED = 0x0000, MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_POPUP = 0x0010,
                MF_SEPARATOR = 0x0800;
+// Shown with a dot instead of a tick when checked, one of a group.
+constexpr UINT MFT_RADIOCHECK = 0x0200;
 
 // ---- message boxes ------------------------------------------------------------------
 constexpr UINT MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ICONHAND = 0x0010, MB_ICONQUESTION = 0x0020,
@@ -321,6 +323,11 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();
+// Our own addition: WaitMessage with a deadline. Sleeps until a message
+// waits or `milliseconds` have passed; TRUE when a message waits.
+BOOL WaitMessageTimeout(DWORD milliseconds);
+// Milliseconds since some fixed point; wraps around after 49.7 days.
+DWORD GetTickCount();
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
@@ -332,6 +339,9 @@ UINT GetMenuItemID(HMENU menu, int position);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 int CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Checks `check` with a radio dot and unchecks the other items from `first`
+// to `last` (command ids with MF_BYCOMMAND, positions with MF_BYPOSITION).
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
 void MessageBeep(UINT kind);
@@ -347,6 +357,17 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 void SetSysColors(int count, const int* indexes, const COLORREF* colours);
+
+// ---- clipboard ------------------------------------------------------------------------------
+// A packed device-independent bitmap in a global block: information header,
+// colour table, rows.
+constexpr UINT CF_DIB = 8;
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+// The clipboard takes the block, also when it refuses it (result 0): the
+// caller neither uses nor frees it afterwards.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard();
 
 // ---- dialogs ---------------------------------------------------------------------------------
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc);

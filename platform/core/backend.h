@@ -75,6 +75,8 @@ public:
     virtual void pump() {}
     // Block until at least one toolkit event has arrived (or been delivered).
     virtual void wait() {}
+    // The same, but for `milliseconds` at most.
+    virtual void waitFor(DWORD /*milliseconds*/) {}
     // The program draws outside its message loop (UpdateWindow): show it now.
     virtual void present(HWND /*topLevel*/) {}
 
@@ -98,6 +100,11 @@ public:
     // False when cancelled; otherwise the chosen path.
     virtual bool fileDialog(const FileDialogRequest&, std::string* /*path*/) { return false; }
     virtual void beep(UINT) {}
+    // Puts a picture on the system's clipboard: `pixels` are 0x00BBGGRR, row by
+    // row from the top. False when the clipboard would not take it.
+    virtual bool setClipboardImage(int /*width*/, int /*height*/, const std::vector<COLORREF>& /*pixels*/) {
+        return true;
+    }
     // Show a parsed help topic; the core has already found and read the file.
     virtual bool showHelp(HWND /*owner*/, const char* /*windowName*/, const char* /*title*/,
                           const char* /*html*/) {

@@ -104,6 +104,29 @@ bool dibToDevice(HDC hdc, int xDest, int yDest, int w, int h, int xSrc, int ySrc
 
 }  // namespace
 
+namespace plat::gdi {
+
+bool packedDibPixels(const void* packed, size_t size, int* width, int* height, std::vector<COLORREF>* pixels) {
+    if (!packed || size < sizeof(BITMAPINFOHEADER)) return false;
+    const auto* info = static_cast<const BITMAPINFO*>(packed);
+    DibView v;
+    if (!parseDib(info, DIB_RGB_COLORS, &v)) return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const uint64_t tableEntries = h.biClrUsed ? h.biClrUsed : (v.bpp <= 8 ? (1u << v.bpp) : 0);
+    const uint64_t bitsAt = uint64_t{h.biSize} + 4 * tableEntries;
+    if (bitsAt + uint64_t{v.stride} * static_cast<uint64_t>(v.height) > size) return false;
+    v.bits = static_cast<const uint8_t*>(packed) + bitsAt;
+    pixels->resize(static_cast<size_t>(v.width) * static_cast<size_t>(v.height));
+    COLORREF* out = pixels->data();
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) *out++ = v.pixel(x, v.bottomUp ? v.height - 1 - y : y);
+    *width = v.width;
+    *height = v.height;
+    return true;
+}
+
+}  // namespace plat::gdi
+
 // Always a colour bitmap of the header's size; with CBM_INIT filled from the DIB.
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage) {

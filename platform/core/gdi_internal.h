@@ -195,6 +195,9 @@ struct GdiState {
 GdiState& gdiState();
 void resetGdi();
 Surface* surfaceOf(const DeviceContext& d);
+// The pixels of a packed DIB `size` bytes long, row by row from the top;
+// false when it is not one or its rows would reach past its end.
+bool packedDibPixels(const void* packed, size_t size, int* width, int* height, std::vector<COLORREF>* pixels);
 
 // Where a drawing call lands: device = logical + (dx, dy); `clip` is the DC's
 // clip within the surface. Only valid until the next object or DC change.

@@ -126,5 +126,29 @@ int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuItem* m = findItem(menu, item, flags, nullptr);
-    return m ? (m->flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP)) : 0xFFFFFFFFu;
+    return m ? (m->flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP | MFT_RADIOCHECK))
+             : 0xFFFFFFFFu;
+}
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
+    // A range is one group of a menu, never thousands of items.
+    if (first > last || last - first > 0xFFFF || check < first || check > last) return FALSE;
+    const UINT by = flags & MF_BYPOSITION;
+    HMENU changed = 0;
+    bool found = false;
+    for (UINT item = first; item <= last; ++item) {
+        HMENU owner = 0;
+        MenuItem* m = findItem(menu, item, by, &owner);
+        if (!m || (m->flags & (MF_POPUP | MF_SEPARATOR))) continue;
+        const UINT before = m->flags;
+        if (item == check) {
+            m->flags |= MF_CHECKED | MFT_RADIOCHECK;
+            found = true;
+        } else {
+            m->flags &= ~MF_CHECKED;
+        }
+        if (m->flags != before) changed = owner;
+    }
+    if (changed) backend().menuChanged(changed);
+    return found ? TRUE : FALSE;
 }

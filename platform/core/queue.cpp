@@ -1,6 +1,7 @@
 // The message queue: posted and input messages in arrival order, the quit
 // message, and WM_PAINT for invalid windows when nothing else waits.
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/backend.h"
 #include "platform/core/wm_internal.h"
@@ -110,6 +111,17 @@ BOOL WaitMessage() {
     backend().pump();
     if (!messagesWaiting()) waitForInput();
     return TRUE;
+}
+
+BOOL WaitMessageTimeout(DWORD milliseconds) {
+    backend().pump();
+    if (!messagesWaiting() && milliseconds > 0) backend().waitFor(milliseconds);
+    return messagesWaiting() ? TRUE : FALSE;
+}
+
+DWORD GetTickCount() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }

@@ -147,5 +147,6 @@ void resetQueue();
 void resetResources();
 void resetMemory();
 void resetSystemInformation();
+void resetClipboard();
 
 }  // namespace plat

@@ -1,6 +1,12 @@
 #include "platform/qt/backend.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -179,6 +185,16 @@ void QtBackend::pump() {
 
 void QtBackend::wait() {
     flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::waitFor(DWORD milliseconds) {
+    flush();
+    // The timer's event ends the wait if nothing else does first.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(static_cast<int>(std::min<DWORD>(milliseconds, INT_MAX)));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -386,8 +402,10 @@ void QtBackend::focusChanged(HWND hwnd) {
     // As if by Tab: Qt then marks the focus, as dialogs always did, and an
     // edit box offers its whole text for replacing.
     widget->setFocus(Qt::TabFocusReason);
-    // Also while the window is not yet active, when Qt would not mark it.
+    // Also while the window is not yet active, when Qt would not mark it, nor
+    // select the text: it comes in then for another reason.
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
     syncingFocus_ = false;
 }
 
@@ -418,5 +436,15 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
 }
 
 void QtBackend::beep(UINT) { QApplication::beep(); }
+
+bool QtBackend::setClipboardImage(int width, int height, const std::vector<COLORREF>& pixels) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
+    // 0x00BBGGRR is the bytes red, green, blue and one unused in memory.
+    const QImage view(reinterpret_cast<const uchar*>(pixels.data()), width, height,
+                      static_cast<qsizetype>(width) * 4, QImage::Format_RGBX8888);
+    clipboard->setImage(view.convertToFormat(QImage::Format_RGB32));
+    return true;
+}
 
 }  // namespace plat::qt

@@ -24,6 +24,7 @@ public:
 
     void pump() override;
     void wait() override;
+    void waitFor(DWORD milliseconds) override;
     void present(HWND topLevel) override;
     SIZE screenSize() override;
 
@@ -39,6 +40,7 @@ public:
     int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
     bool fileDialog(const FileDialogRequest& request, std::string* path) override;
     void beep(UINT kind) override;
+    bool setClipboardImage(int width, int height, const std::vector<COLORREF>& pixels) override;
     bool showHelp(HWND owner, const char* windowName, const char* title, const char* html) override;
 
     // Hands every changed part of every surface to Qt now.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -182,6 +183,8 @@ void TopLevelWidget::buildMenu(HMENU menu) {
 }
 
 void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
+    // Radio items of one pop-up show their check as a dot, one of a group.
+    QActionGroup* radio = nullptr;
     for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
         const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         char text[128];
@@ -194,6 +197,10 @@ void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
             QAction* a = into->addAction(QString::fromLatin1(text));
             std::string keys = menuShortcut(menu, i);
             if (!keys.empty()) a->setShortcut(QKeySequence(QString::fromLatin1(keys.c_str())));
+            if (state & MFT_RADIOCHECK) {
+                if (!radio) radio = new QActionGroup(into);
+                radio->addAction(a);
+            }
             showCheck(a, state & MF_CHECKED);
             a->setEnabled(!(state & MF_GRAYED));
             UINT id = GetMenuItemID(menu, i);

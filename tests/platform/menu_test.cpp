@@ -23,3 +23,27 @@ TEST_F(WindowTest, CheckMarksAreSetByCommandAnywhereInTheMenu) {
     GetMenuString(a, 1, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Sub");
 }
+
+TEST_F(WindowTest, ARadioCheckMarksOneItemOfItsRangeAndClearsTheOthers) {
+    plat::registerMenu("RADIOMENU", {{"&A", 0, MF_POPUP,
+                                      {{"&Before", 60, MF_CHECKED, {}},
+                                       {"&One", 61, MF_CHECKED | MFT_RADIOCHECK, {}},
+                                       {"&Two", 62, MFT_RADIOCHECK, {}},
+                                       {"&Three", 63, MFT_RADIOCHECK, {}}}}});
+    HMENU menu = LoadMenu(1, "RadioMenu");
+    ASSERT_NE(menu, 0);
+    EXPECT_TRUE(CheckMenuRadioItem(menu, 61, 63, 63, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuState(menu, 61, MF_BYCOMMAND), MFT_RADIOCHECK);
+    EXPECT_EQ(GetMenuState(menu, 62, MF_BYCOMMAND), MFT_RADIOCHECK);
+    EXPECT_EQ(GetMenuState(menu, 63, MF_BYCOMMAND), MF_CHECKED | MFT_RADIOCHECK);
+    EXPECT_EQ(GetMenuState(menu, 60, MF_BYCOMMAND), MF_CHECKED);  // outside the range
+    // By position within the pop-up, as the classic call also allows.
+    HMENU popup = GetSubMenu(menu, 0);
+    EXPECT_TRUE(CheckMenuRadioItem(popup, 1, 3, 1, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuState(menu, 61, MF_BYCOMMAND), MF_CHECKED | MFT_RADIOCHECK);
+    EXPECT_EQ(GetMenuState(menu, 63, MF_BYCOMMAND), MFT_RADIOCHECK);
+    // A check outside its range, or of an item that is not there, changes nothing.
+    EXPECT_FALSE(CheckMenuRadioItem(menu, 61, 63, 64, MF_BYCOMMAND));
+    EXPECT_FALSE(CheckMenuRadioItem(menu, 70, 72, 71, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuState(menu, 61, MF_BYCOMMAND), MF_CHECKED | MFT_RADIOCHECK);
+}

@@ -52,3 +52,18 @@ TEST_F(WindowTest, WaitMessageWaitsOnlyWhenNothingIsWaiting) {
     WaitMessage();
     EXPECT_EQ(script->waits, 1);
 }
+
+TEST_F(WindowTest, WaitMessageTimeoutSleepsOnlyWhenNothingWaitsAndNoLongerThanAsked) {
+    PostMessage(top, WM_USER, 0, 0);
+    EXPECT_TRUE(WaitMessageTimeout(50));
+    EXPECT_EQ(script->waits, 0);
+    drain();
+    script->onWait([this] { PostMessage(top, WM_USER, 0, 0); });  // a message comes within the time
+    EXPECT_TRUE(WaitMessageTimeout(50));
+    drain();
+    script->onWait([] {});  // the time runs out with nothing come
+    EXPECT_FALSE(WaitMessageTimeout(20));
+    EXPECT_EQ(script->waitTimeouts, (std::vector<DWORD>{50, 20}));
+    EXPECT_FALSE(WaitMessageTimeout(0));  // no time to sleep at all
+    EXPECT_EQ(script->waits, 2);
+}

@@ -13,6 +13,18 @@ ScriptedBackend::~ScriptedBackend() { plat::setBackend(previous_ == this ? nullp
 
 void ScriptedBackend::wait() {
     ++waits;
+    answerWait();
+}
+
+// A wait with a deadline is answered like any other: the script's action
+// stands for what happens until then (it may move a test's clock on).
+void ScriptedBackend::waitFor(DWORD milliseconds) {
+    ++waits;
+    waitTimeouts.push_back(milliseconds);
+    answerWait();
+}
+
+void ScriptedBackend::answerWait() {
     if (!waitActions_.empty()) {
         auto act = std::move(waitActions_.front());
         waitActions_.pop_front();
@@ -78,6 +90,11 @@ bool ScriptedBackend::fileDialog(const plat::FileDialogRequest& request, std::st
 }
 
 void ScriptedBackend::beep(UINT) { ++beeps; }
+
+bool ScriptedBackend::setClipboardImage(int width, int height, const std::vector<COLORREF>& pixels) {
+    clipboardImages.push_back({width, height, pixels});
+    return inner_->setClipboardImage(width, height, pixels);
+}
 
 bool ScriptedBackend::showHelp(HWND owner, const char* windowName, const char* title, const char* html) {
     helps.push_back({owner, windowName ? windowName : "", title ? title : "", html ? html : ""});

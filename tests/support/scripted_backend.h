@@ -22,6 +22,11 @@ struct MessageBoxCall {
     UINT icon() const { return flags & 0xF0; }
 };
 
+struct ClipboardImage {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // row by row from the top
+};
+
 struct HelpCall {
     HWND owner;
     std::string window;  // empty: the main help window
@@ -70,8 +75,10 @@ public:
     std::vector<plat::FileDialogRequest> fileDialogs;
     std::vector<HelpCall> helps;
     std::vector<HWND> modalDialogs;
+    std::vector<ClipboardImage> clipboardImages;  // also passed on to the inner backend
+    std::vector<DWORD> waitTimeouts;              // of the waits with a deadline, in order
     int beeps = 0;
-    int waits = 0;
+    int waits = 0;                                // with and without a deadline
 
     bool scriptUsedUp() const {
         return boxAnswers_.empty() && fileAnswers_.empty() && modalActions_.empty() && waitActions_.empty();
@@ -79,10 +86,12 @@ public:
 
     // Scripted here.
     void wait() override;
+    void waitFor(DWORD milliseconds) override;
     void modalLoopStarted(HWND dialog) override;
     int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
     bool fileDialog(const plat::FileDialogRequest& request, std::string* path) override;
     void beep(UINT kind) override;
+    bool setClipboardImage(int width, int height, const std::vector<COLORREF>& pixels) override;
     bool showHelp(HWND owner, const char* windowName, const char* title, const char* html) override;
 
     // Passed on to the inner backend.
@@ -100,6 +109,8 @@ public:
     void cursorChanged(plat::StandardCursor) override;
 
 private:
+    void answerWait();
+
     plat::Backend fallback_;
     plat::Backend* inner_;
     plat::Backend* previous_;
