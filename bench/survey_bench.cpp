@@ -20,7 +20,7 @@
 
 #include "engine/step_kernel.h"
 #include "headless/byte_sink.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"
 

@@ -26,6 +26,10 @@ BOOL RuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CellValueDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CellDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ColourDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the rule's digits and code; OK with a valid code or ten digits in the
+// edit box sets the rule and ends with 1, anything else there is refused with
+// a message and the dialog stays; Cancel ends with 0.
+BOOL RuleCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The colour box ("ColourBox"): a square of the palette colour of its control
 // id (30 + palette index) that reports a click or the Space key to its parent
@@ -46,6 +50,8 @@ void layStartLine(int16_t* line, int lineWidth, int capacity, const char* patter
 void ruleTypeCommand();
 void startLineCommand();
 void coloursCommand();
+// Options > Rule code: a rule set there restarts the run from its first line.
+void ruleCodeCommand();
 // The new run's manual steps: a rule by hand; a start line centred in this width.
 void manualRuleDialog();
 void manualStartLineDialog(int clientWidth);

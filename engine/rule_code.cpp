@@ -1,4 +1,4 @@
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 
 #include <charconv>
 

@@ -1,5 +1,6 @@
 #include "engine/winmain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -189,16 +190,47 @@ void idlePass() {
     drawGeneration();
 }
 
+int generationsPerSecond(int16_t speed) {
+    static constexpr int rates[kRunSpeeds] = {0, 1000, 200, 50, 10};
+    return speed > SpeedFull && speed < kRunSpeeds ? rates[speed] : 0;
+}
+
+DWORD untilNextGeneration() {
+    const int rate = generationsPerSecond(runLoop.speed);
+    if (rate == 0) return 0;
+    const DWORD interval = static_cast<DWORD>(1000 / rate);
+    const DWORD now = runLoop.clock();
+    if (!runLoop.paced) {
+        runLoop.paced = true;
+        runLoop.due = now;
+    }
+    // Signed: the clock wraps around.
+    const int32_t early = static_cast<int32_t>(runLoop.due - now);
+    if (early > 0) return static_cast<DWORD>(early);
+    // A late wake-up is made up by the next few; a hold-up longer than that
+    // (a pause, a dialog, a busy machine) is not, so that no burst follows.
+    const DWORD catchUp = std::max<DWORD>(4 * interval, 20);
+    if (static_cast<DWORD>(-early) > catchUp) runLoop.due = now;
+    runLoop.due += interval;
+    return 0;
+}
+
 int runMessageLoop() {
     bool quit = false;
     int exitCode = 0;
     while (!quit) {
         if (dispatchOneMessage(&quit, &exitCode)) continue;
         // Paused there is nothing to draw: sleep until something happens.
-        if (automaton.runState == Paused)
+        if (automaton.runState == Paused) {
             WaitMessage();
-        else
-            idlePass();
+            continue;
+        }
+        // Slowed, sleep until the next generation is due or a message comes.
+        if (DWORD wait = untilNextGeneration()) {
+            WaitMessageTimeout(wait);
+            continue;
+        }
+        idlePass();
     }
     return exitCode;
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "files/format/file_bytes.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 
 namespace {
 

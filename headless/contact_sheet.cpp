@@ -5,7 +5,7 @@
 #include "headless/output_file.h"
 #include "headless/parallel.h"
 #include "headless/png_writer.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 
 namespace {
 

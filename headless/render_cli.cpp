@@ -11,7 +11,7 @@
 #include "headless/contact_sheet.h"
 #include "headless/parallel.h"
 #include "headless/picture.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 #include "headless/start_line.h"
 
 namespace {

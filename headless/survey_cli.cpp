@@ -5,7 +5,7 @@
 
 #include "headless/output_file.h"
 #include "headless/parallel.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 
 namespace {
 

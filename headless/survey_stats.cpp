@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/step_kernel.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 
 namespace {
 

@@ -27,6 +27,11 @@ void dispatchCommand(WPARAM id) {
     case CM_NEWRUN: newRunCommand(); break;
     case CM_RERUN: rerunCommand(); break;
     case CM_SHIFT: shiftCommand(); break;
+    case CM_SPEEDFULL:
+    case CM_SPEEDFAST:
+    case CM_SPEEDNORMAL:
+    case CM_SPEEDSLOW:
+    case CM_SPEEDVERYSLOW: speedCommand(id); break;
     case CM_NEW: newFileCommand(); break;
     case CM_OPEN: openFileCommand(); break;
     case CM_SAVE: saveFileCommand(); break;
@@ -50,6 +55,7 @@ void dispatchCommand(WPARAM id) {
     case CM_RULETYPE: ruleTypeCommand(); break;
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
+    case CM_RULECODE: ruleCodeCommand(); break;
     // Its handler arrives with the bitmap export.
     case CM_BITMAP: break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications

@@ -1,6 +1,7 @@
 // Run control: the commands only set the run state; the loop acts on it.
 #include "engine/automaton.h"
 #include "engine/winmain.h"
+#include "mainwin/commands.h"
 #include "mainwin/mainproc.h"
 
 void runCommand() { automaton.runState = Running; }
@@ -23,6 +24,18 @@ void shiftCommand() {
     farCopy(a.pageLine, a.currentLine + q, static_cast<int16_t>(2 * (w - q)));
     farCopy(a.pageLine + (w - q), a.currentLine, static_cast<int16_t>(2 * q));
     a.runState = RestartPage;
+}
+
+void speedCommand(UINT id) {
+    runLoop.speed = static_cast<int16_t>(id - CM_SPEEDFULL);
+    // The new pace starts with the next generation, at once.
+    runLoop.paced = false;
+    showSpeedCheck();
+}
+
+void showSpeedCheck() {
+    CheckMenuRadioItem(GetMenu(mainWindow), CM_SPEEDFULL, CM_SPEEDVERYSLOW,
+                       static_cast<UINT>(CM_SPEEDFULL + runLoop.speed), MF_BYCOMMAND);
 }
 
 void sizeChanged() { automaton.runState = automaton.runState == Starting ? Paused : RestartPage; }

@@ -88,6 +88,21 @@ void registerColourDlg() {
     plat::registerDialog("ColourDlg", std::move(t));
 }
 
+// The rule by its digits and its code, and a new one entered as either.
+void registerRuleCode() {
+    plat::registerDialog(
+        "RuleCode",
+        DialogTemplate{dialogStyle, 20, 20, 160, 88, "Rule code",
+                       {{"STATIC", "Rule:", -1, SS_LEFT | startsGroup, 10, 8, 40, 8},
+                        {"STATIC", "", 10, SS_LEFT | startsGroup, 60, 8, 90, 8},
+                        {"STATIC", "Code:", -1, SS_LEFT | startsGroup, 10, 20, 40, 8},
+                        {"STATIC", "", 11, SS_LEFT | startsGroup, 60, 20, 90, 8},
+                        {"STATIC", "New code, or ten digits:", -1, SS_LEFT | startsGroup, 10, 36, 140, 8},
+                        {"EDIT", "", 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | startsGroup | tabStop, 10, 47, 140, 12},
+                        okButton(35, 68),
+                        cancelButton(93, 68)}});
+}
+
 }  // namespace
 
 void registerSettingsDialogs() {
@@ -96,4 +111,5 @@ void registerSettingsDialogs() {
     registerCellValue();
     registerCellDlg();
     registerColourDlg();
+    registerRuleCode();
 }

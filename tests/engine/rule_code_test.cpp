@@ -1,4 +1,7 @@
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
+
+#include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,30 @@ TEST(RuleCode, CodesAndDigitsConvertBothWays) {
         EXPECT_EQ(parseCodeOrDigits(std::to_string(c.code)), c.code) << c.code;
     }
     EXPECT_EQ(kInitialRuleCode, codeFromRule(AutomatonState{}.ruleTable));
+}
+
+// The digits read backwards are the code written in base 4.
+uint32_t referenceCode(std::string digits) {
+    std::reverse(digits.begin(), digits.end());
+    return static_cast<uint32_t>(std::stoul(digits, nullptr, 4));
+}
+
+TEST(RuleCode, TheEndsOfTheRangeAndTheEightPiecesGoBothWays) {
+    for (const char* digits : {"0000000000", "3333333333",
+                               // Rivers, Filigree, Dendrites, Xmas trees, Necklaces, Fault Lines,
+                               // Big triangle, Tendrils
+                               "0110213223", "1232032003", "0231123003", "0313102313", "0131010201", "0303032220",
+                               "0120133230", "0223010033"}) {
+        const uint32_t code = referenceCode(digits);
+        const auto rule = parseRuleDigits(digits);
+        ASSERT_TRUE(rule) << digits;
+        EXPECT_EQ(codeFromRule(*rule), code) << digits;
+        EXPECT_EQ(ruleFromCode(code), *rule) << digits;
+        EXPECT_EQ(digitsFromRule(ruleFromCode(code)), digits);
+        EXPECT_EQ(std::string(ruleDigits(ruleFromCode(code))), digits);  // as the title shows it
+    }
+    EXPECT_EQ(referenceCode("0000000000"), 0u);
+    EXPECT_EQ(referenceCode("3333333333"), kRuleCodeCount - 1);
 }
 
 TEST(RuleCode, EveryCodeSurvivesTheRoundTrip) {

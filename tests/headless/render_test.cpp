@@ -5,7 +5,7 @@
 #include "engine/step_kernel.h"
 #include "files/format/rule_file.h"
 #include "headless/digit_font.h"
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 #include "headless_fixture.h"
 #include "tests/support/reference_random.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "headless/rule_code.h"
+#include "engine/rule_code.h"
 #include "headless/survey_run.h"
 #include "headless_fixture.h"
 
