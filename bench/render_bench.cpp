@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/step_kernel.h"
-#include "headless/byte_sink.h"
+#include "files/format/byte_sink.h"
 #include "headless/picture.h"
 #include "headless/start_line.h"
 

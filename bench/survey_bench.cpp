@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/step_kernel.h"
-#include "headless/byte_sink.h"
+#include "files/format/byte_sink.h"
 #include "engine/rule_code.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"

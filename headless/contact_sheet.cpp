@@ -4,7 +4,7 @@
 
 #include "headless/output_file.h"
 #include "headless/parallel.h"
-#include "headless/png_writer.h"
+#include "files/format/png_writer.h"
 #include "engine/rule_code.h"
 
 namespace {

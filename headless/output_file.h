@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "headless/byte_sink.h"
+#include "files/format/byte_sink.h"
 
 class OutputFile : public ByteSink {
 public:

@@ -5,7 +5,7 @@
 
 #include "files/format/bitmap_file.h"
 #include "headless/output_file.h"
-#include "headless/png_writer.h"
+#include "files/format/png_writer.h"
 
 namespace {
 
@@ -65,19 +65,6 @@ std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureF
                std::to_string(w) + " x " + std::to_string(h) + " (write a .png instead)";
     if (w > 0x7FFFFFFF || h > 0x7FFFFFFF) return "the picture would be larger than a PNG can hold";
     return std::nullopt;
-}
-
-void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out) {
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const int16_t* c = cells + i;
-        out[i / 4] = static_cast<uint8_t>((c[0] & 3) << 6 | (c[1] & 3) << 4 | (c[2] & 3) << 2 | (c[3] & 3));
-    }
-    if (i < count) {
-        uint8_t last = 0;
-        for (size_t j = i; j < count; ++j) last = static_cast<uint8_t>(last | (cells[j] & 3) << (6 - 2 * (j - i)));
-        out[i / 4] = last;
-    }
 }
 
 void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/automaton.h"
-#include "headless/byte_sink.h"
+#include "files/format/byte_sink.h"
 #include "headless/cli_args.h"
-#include "headless/png_writer.h"
+#include "files/format/png_writer.h"
 
 struct PictureSpec {
     RuleTable rule{};
@@ -35,9 +35,6 @@ std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureF
 template <typename RowFn>
 void growGenerations(const RuleTable& rule, const std::vector<int16_t>& line, int height, RowFn&& row);
 
-// Four cells to a byte, most significant bits first, as a two-bit PNG row:
-// (count + 3) / 4 bytes, the bits past the last cell 0.
-void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out);
 // Each cell `scale` times in a row: count * scale cells.
 void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out);
 

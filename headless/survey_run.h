@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/byte_sink.h"
+#include "files/format/byte_sink.h"
 #include "headless/cli_args.h"
 #include "headless/survey_stats.h"
 
