@@ -21,6 +21,15 @@ QStringList patternsOf(const std::string& patterns) {
     return out;
 }
 
+// A name typed without an extension takes the chosen filter's, as the old
+// dialogs gave it; a filter for every file leaves the default extension.
+QString suffixOf(const std::string& patterns, const std::string& fallback) {
+    const QString first = patternsOf(patterns).value(0);
+    if (first.startsWith("*.") && first.size() > 2 && !first.mid(2).contains('*') && !first.mid(2).contains('?'))
+        return first.mid(2);
+    return QString::fromLatin1(fallback.c_str());
+}
+
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
@@ -60,8 +69,10 @@ protected:
 private:
     void applyPatterns(const QString& name) {
         for (const auto& f : request_.filters)
-            if (QString::fromLatin1(f.first.c_str()) == name)
+            if (QString::fromLatin1(f.first.c_str()) == name) {
                 if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patternsOf(f.second));
+                if (!request_.defaultExtension.empty()) setDefaultSuffix(suffixOf(f.second, request_.defaultExtension));
+            }
     }
 
     FileDialogRequest request_;

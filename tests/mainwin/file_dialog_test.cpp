@@ -112,3 +112,31 @@ TEST_F(ProgramTest, SavingToANewNameAsksFirstAndTheDefaultExtensionIsAdded) {
     EXPECT_TRUE(testsupport::qtBackend()->fileDialog(ruleFiles(true), &path));
     EXPECT_EQ(path, dir.filePath("old.RUL").toStdString());
 }
+
+TEST_F(ProgramTest, ANameWithoutAnExtensionTakesTheChosenFiltersOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    plat::FileDialogRequest pictures;
+    pictures.owner = mainWindow;
+    pictures.save = true;
+    pictures.filters = {{"Bitmap files (*.BMP)", "*.BMP"}, {"All files (*.*)", "*.*"}, {"PNG images (*.png)", "*.png"}};
+    pictures.defaultExtension = "BMP";
+    const struct {
+        int filter;
+        const char* name;
+    } cases[] = {{3, "spiral.png"}, {2, "spiral.BMP"}, {1, "spiral.BMP"}};
+    for (const auto& c : cases) {
+        whenDialogShows([&](QFileDialog* dialog) {
+            dialog->setDirectory(dir.path());
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.filter - 1);
+            emit types->activated(c.filter - 1);
+            dialog->selectFile("spiral");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        std::string path;
+        EXPECT_TRUE(testsupport::qtBackend()->fileDialog(pictures, &path));
+        EXPECT_EQ(path, dir.filePath(c.name).toStdString()) << "filter " << c.filter;
+    }
+}
