@@ -1,5 +1,6 @@
 // What the Qt backend shows of the main window and what it hands back as input.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -60,6 +61,25 @@ TEST_F(ProgramTest, ChoosingAMenuItemSendsItsCommandAndTheCheckMarkFollows) {
     findAction(mainWidget()->menuBar(), "&Run")->trigger();
     pump();
     EXPECT_EQ(automaton.runState, Running);
+}
+
+TEST_F(ProgramTest, TheSpeedsShowARadioDotThatFollowsTheChoice) {
+    QAction* full = findAction(mainWidget()->menuBar(), "&Full");
+    QAction* slow = findAction(mainWidget()->menuBar(), "&Slow");
+    ASSERT_TRUE(full && slow);
+    ASSERT_NE(full->actionGroup(), nullptr);
+    EXPECT_TRUE(full->actionGroup()->isExclusive());  // what makes Qt draw a dot, not a tick
+    EXPECT_EQ(slow->actionGroup(), full->actionGroup());
+    EXPECT_TRUE(full->isChecked());
+    slow->trigger();
+    pump();
+    EXPECT_EQ(runLoop.speed, SpeedSlow);
+    EXPECT_TRUE(slow->isChecked());
+    EXPECT_FALSE(full->isChecked());
+    // The same menu item again keeps its dot.
+    slow->trigger();
+    pump();
+    EXPECT_TRUE(slow->isChecked());
 }
 
 TEST_F(ProgramTest, TheScreenShowsTheRowsTheLoopDrew) {
