@@ -12,6 +12,7 @@
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
+#include "mainwin/zoom.h"
 #include "platform/rows.h"
 
 HINSTANCE appInstance = 0;
@@ -41,6 +42,7 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
+    registerZoomBoxClass(instance);
 
     wc = WNDCLASS{};
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;

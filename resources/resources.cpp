@@ -3,6 +3,7 @@
 void registerMainMenu();
 void registerAboutBox();
 void registerDescDialog();
+void registerZoomDialog();
 void registerIcons();
 void registerToolbarStrip();
 
@@ -10,6 +11,7 @@ void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
     registerDescDialog();
+    registerZoomDialog();
     registerIcons();
     registerToolbarStrip();
 }
