@@ -21,8 +21,8 @@ extern ZoomState zoom;
 
 void resetZoomState();
 
-// The main window's share of zoom; each answers whether it handled the message
-// itself (only the cursor message ever does).
+// The main window's share of zoom. zoomSetCursor is true when it set the
+// cross-hair, so that the default cursor is not set over it.
 void zoomMouseMove(LPARAM lParam);
 bool zoomSetCursor(LPARAM lParam);
 void zoomDoubleClick(LPARAM lParam);

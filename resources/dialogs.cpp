@@ -43,8 +43,9 @@ void registerDescDialog() {
                        }});
 }
 
-// The zoom box reaches past the right edge and is clipped there; the grid it
-// paints, 201 pixels square from its corner, lies wholly inside.
+// The zoom box reaches past the right edge and is clipped there. At 8 x 16
+// pixel base units the grid it paints (201 pixels square from 20,20) ends at
+// 220, inside the 240-pixel width and above OK, whose top is at 228.
 void registerZoomDialog() {
     plat::registerDialog(
         "ZoomDlg",
