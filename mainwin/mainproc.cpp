@@ -1,5 +1,6 @@
 #include "mainwin/mainproc.h"
 
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "files/rule_files.h"
 #include "mainwin/commands.h"
@@ -56,11 +57,11 @@ void dispatchCommand(WPARAM id) {
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
     case CM_ZOOM: zoomCommand(); break;
-    // Their handlers arrive with the bitmap export and the settings dialogs.
-    case CM_BITMAP:
-    case CM_RULETYPE:
-    case CM_STARTLINE:
-    case CM_COLOURS: break;
+    case CM_RULETYPE: ruleTypeCommand(); break;
+    case CM_STARTLINE: startLineCommand(); break;
+    case CM_COLOURS: coloursCommand(); break;
+    // Its handler arrives with the bitmap export.
+    case CM_BITMAP: break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

@@ -2,6 +2,7 @@
 
 void registerMainMenu();
 void registerAboutBox();
+void registerSettingsDialogs();
 void registerDescDialog();
 void registerZoomDialog();
 void registerIcons();
@@ -10,6 +11,7 @@ void registerToolbarStrip();
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
+    registerSettingsDialogs();
     registerDescDialog();
     registerZoomDialog();
     registerIcons();
