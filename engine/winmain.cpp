@@ -7,6 +7,7 @@
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
+#include "files/bitmap_export.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
@@ -210,6 +211,7 @@ void resetProgramState() {
     titleText[0] = 0;
     resetMainWindowState();
     resetGaugeClass();
+    resetBitmapExport();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {

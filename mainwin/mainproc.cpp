@@ -1,6 +1,7 @@
 #include "mainwin/mainproc.h"
 
 #include "engine/automaton.h"
+#include "files/bitmap_export.h"
 #include "mainwin/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -41,13 +42,13 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
-    // Their handlers arrive with the zoom, the rule files, the bitmap export
-    // and the settings dialogs.
+    case CM_BITMAP: bitmapCommand(); break;
+    // Their handlers arrive with the zoom, the rule files and the settings
+    // dialogs.
     case CM_ZOOM:
     case CM_OPEN:
     case CM_SAVE:
     case CM_SAVEAS:
-    case CM_BITMAP:
     case CM_RULETYPE:
     case CM_STARTLINE:
     case CM_COLOURS: break;

@@ -411,6 +411,16 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
+// Our extension: a file that takes the place of `path` only once it is
+// complete, so that a failed write never leaves a half-written file where a
+// good one was. It is written beside `path` under a name of its own (through a
+// symbolic link, beside the file linked to) and keeps an existing file's
+// permissions. Fails where _lcreat could not write `path`.
+HFILE _lcreatReplacement(const char* path, int attributes);
+// Puts what was written on the disk and closes the file; a replacement then
+// takes its path's place. FALSE when any of that failed: a replacement is then
+// removed and `path` stays as it was. _lclose gives a replacement up.
+BOOL _lcommit(HFILE file);
 
 // ---- text --------------------------------------------------------------------------------------------
 const char* AnsiPrev(const char* start, const char* current);

@@ -13,6 +13,7 @@ void resetPlatform() {
     resetResources();
     resetMemory();
     resetSystemInformation();
+    resetFiles();
 }
 
 }  // namespace plat

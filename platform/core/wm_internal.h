@@ -135,5 +135,7 @@ void resetQueue();
 void resetResources();
 void resetMemory();
 void resetSystemInformation();
+// Closes and removes the replacements nobody committed.
+void resetFiles();
 
 }  // namespace plat

@@ -88,9 +88,18 @@ void QtBackend::present(HWND hwnd) {
     QElapsedTimer& since = sincePresent_[hwnd];
     if (since.isValid() && since.elapsed() < kFrameMs) return;
     since.start();
+    TopLevelWidget* widget = t->second;
+    if (!widget->testAttribute(Qt::WA_Mapped)) {
+        // A window shown a moment ago reaches the screen only once the window
+        // system has mapped and exposed it, which arrives as events. Take
+        // those (never input: the program is not in its loop) and try again
+        // next frame if it is not there yet.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!widget->testAttribute(Qt::WA_Mapped)) return;
+    }
     RECT d = takeDirtyRect(hwnd);
     if (IsRectEmpty(&d)) return;
-    t->second->view()->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
+    widget->view()->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
 }
 
 QWidget* QtBackend::widgetFor(HWND hwnd) const {
@@ -268,6 +277,13 @@ void QtBackend::cursorChanged(StandardCursor cursor) {
                             : cursor == StandardCursor::Cross ? Qt::CrossCursor
                                                               : Qt::ArrowCursor;
     for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shape);
+    // The hourglass is the whole program's, set while it is busy outside its
+    // loop: it shows over every window at once (new ones too), without waiting
+    // for the toolkit to learn which window the mouse is over.
+    const bool busy = cursor == StandardCursor::Wait;
+    if (busy && !waitCursorShown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busy && waitCursorShown_) QGuiApplication::restoreOverrideCursor();
+    waitCursorShown_ = busy;
 }
 
 int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UINT flags) {
@@ -282,7 +298,11 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
     QMessageBox box(icon, QString::fromLatin1(caption), QString::fromLatin1(text),
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, topLevelFor(owner));
     flush();
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    // A question is answered with the usual pointer, also when it comes while busy.
+    if (waitCursorShown_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    if (waitCursorShown_) QGuiApplication::restoreOverrideCursor();
+    return answer;
 }
 
 void QtBackend::beep(UINT) { QApplication::beep(); }

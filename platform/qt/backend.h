@@ -57,6 +57,7 @@ private:
     std::map<std::string, QPointer<QWidget>> helpWindows_;
     QElapsedTimer sinceFlush_;
     std::map<HWND, QElapsedTimer> sincePresent_;
+    bool waitCursorShown_ = false;
 };
 
 }  // namespace plat::qt
