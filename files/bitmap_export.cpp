@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
@@ -48,7 +49,9 @@ WORD writeBitmapRows(HFILE file, HWND progress) {
         reportFailure("write");
         return 0;
     }
-    farCopy(a.currentLine, a.pageLine, static_cast<int16_t>(2 * a.lineWidth));
+    // Not farCopy: on a screen wider than 16383 pixels a line has more bytes
+    // than its 16-bit count holds, and nothing would be copied.
+    std::memcpy(a.currentLine, a.pageLine, 2 * static_cast<size_t>(std::max<int16_t>(a.lineWidth, 0)));
     uint32_t filled = 0;
     for (int16_t g = 0; g < a.screenHeight; ++g) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);

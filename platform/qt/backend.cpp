@@ -1,5 +1,8 @@
 #include "platform/qt/backend.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -44,6 +47,12 @@ bool isButton(WindowKind k) {
 // Rows arrive far faster than a screen shows them: hand them on in batches.
 constexpr qint64 kFrameMs = 15;
 
+qint64 presentInterval() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal hz = screen ? screen->refreshRate() : 0;
+    return hz > 0 ? std::max<qint64>(kFrameMs, static_cast<qint64>(std::ceil(1000 / hz))) : kFrameMs;
+}
+
 }  // namespace
 
 QtBackend::QtBackend() { sinceFlush_.start(); }
@@ -84,9 +93,10 @@ void QtBackend::wait() {
 void QtBackend::present(HWND hwnd) {
     auto t = topLevels_.find(hwnd);
     if (t == topLevels_.end() || !t->second->isVisible()) return;
-    // At most one picture a frame, however often the program asks.
+    // At most one picture a frame, and no more often than the display
+    // refreshes, however often the program asks.
     QElapsedTimer& since = sincePresent_[hwnd];
-    if (since.isValid() && since.elapsed() < kFrameMs) return;
+    if (since.isValid() && since.elapsed() < presentInterval()) return;
     since.start();
     TopLevelWidget* widget = t->second;
     if (!widget->testAttribute(Qt::WA_Mapped)) {
