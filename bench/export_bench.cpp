@@ -48,17 +48,25 @@ void steps(benchmark::State& state, Screen s) {
     }
 }
 
+// As the command writes the file: beside the target, then in its place.
 void exportWithWindow(benchmark::State& state, Screen s) {
     startProgram(s);
-    for (auto _ : state)
-        if (!writeBitmap(_lcreatReplacement(target.c_str(), 0))) return state.SkipWithError("export failed");
+    char temporary[512];
+    for (auto _ : state) {
+        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
+        if (!writeBitmap(file) || !_lreplace(temporary, target.c_str()))
+            return state.SkipWithError("export failed");
+    }
 }
 
 void exportFileOnly(benchmark::State& state, Screen s) {
     startProgram(s);
+    char temporary[512];
     for (auto _ : state) {
-        HFILE file = _lcreatReplacement(target.c_str(), 0);
-        if (!writeBitmapRows(file, 0) || !_lcommit(file)) return state.SkipWithError("export failed");
+        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
+        const bool written = writeBitmapRows(file, 0);
+        if (_lclose(file) != 0 || !written || !_lreplace(temporary, target.c_str()))
+            return state.SkipWithError("export failed");
     }
 }
 

@@ -7,8 +7,13 @@ HWND gaugeWindow = 0;
 namespace {
 
 LRESULT onCreate(HWND frame) {
-    gaugeWindow = CreateWindow("ProgressGauge", "", WS_CHILD | WS_VISIBLE | GAUGE_STYLE_3D, 25, 10, 250, 50, frame, 0,
-                               appInstance, nullptr);
+    // Without its class (the registration can fail) the frame shows no gauge;
+    // asking for a class that is not there would be a mistake of ours.
+    WNDCLASS wc;
+    gaugeWindow = GetClassInfo(appInstance, "ProgressGauge", &wc)
+                      ? CreateWindow("ProgressGauge", "", WS_CHILD | WS_VISIBLE | GAUGE_STYLE_3D, 25, 10, 250, 50,
+                                     frame, 0, appInstance, nullptr)
+                      : 0;
     configureGauge(gaugeWindow, GAUGE_LEFTTORIGHT, 999, 2, 2, RGB(128, 128, 255), RGB(0, 0, 255));
     return 0;
 }

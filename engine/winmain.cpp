@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "controls/gauge.h"
+#include "controls/toolbar.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
 #include "files/bitmap_export.h"
+#include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
@@ -40,6 +42,16 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
+
+    wc = WNDCLASS{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = ToolbarWndProc;
+    wc.cbWndExtra = 2;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "ButtonBar";
+    RegisterClass(&wc);
 }
 
 bool allocateLines() {
@@ -129,6 +141,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
     GetClientRect(mainWindow, &runLoop.client);
@@ -210,12 +223,16 @@ void resetProgramState() {
     mainWindow = 0;
     titleText[0] = 0;
     resetMainWindowState();
+    resetRuleFileState();
     resetGaugeClass();
+    resetToolbarDrawing();
     resetBitmapExport();
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     if (!startUp(instance, previous, showCommand)) return 0;
+    // A rule file named on the command line opens as File > Open would.
+    if (commandLine && *commandLine) openRuleFile(commandLine);
     int exitCode = runMessageLoop();
     shutDown();
     return exitCode;

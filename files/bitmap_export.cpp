@@ -1,8 +1,9 @@
 #include "files/bitmap_export.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
@@ -20,18 +21,21 @@ namespace {
 constexpr uint32_t kBlockBytes = 64 * 1024;
 uint8_t block[kBlockBytes];
 
-// Tells what failed. The chosen file is only replaced by a complete bitmap,
-// so a file found under its name is the one that was there before.
-void reportFailure(const char* what) {
-    char text[400];
-    int n = std::snprintf(text, sizeof text, "%s error - bitmap not written", what);
+// Tells what failed, and why where the system said. The chosen file is only
+// replaced by a complete bitmap, so a file found under its name is the one
+// that was there before.
+void reportFailure(const char* what, const char* why = nullptr) {
+    std::string text = std::string(what) + " error - bitmap not written";
+    if (bitmapFileName[0]) text += std::string("\n") + bitmapFileName;
+    if (why) text += std::string("\n") + why;
     if (bitmapFileName[0]) {
         HFILE there = _lopen(bitmapFileName, OF_READ);
-        if (there != HFILE_ERROR) _lclose(there);
-        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "\n%s%s", bitmapFileName,
-                      there != HFILE_ERROR ? "\nThe file already there is unchanged." : "");
+        if (there != HFILE_ERROR) {
+            _lclose(there);
+            text += "\nThe file already there is unchanged.";
+        }
     }
-    MessageBox(GetFocus(), text, "Stratile", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -87,17 +91,14 @@ WORD writeBitmap(HFILE file) {
     SendMessage(progress, WM_USER, static_cast<WPARAM>(automaton.screenHeight), 0);
     ShowWindow(progress, SW_SHOWNORMAL);
     UpdateWindow(progress);
-    const WORD written = writeBitmapRows(file, progress);
+    WORD written = writeBitmapRows(file, progress);
     SendMessage(progress, WM_CLOSE, 0, 0);
-    if (!written) {
-        _lclose(file);
-        return 0;
+    // The system may tell of a failed write only now.
+    if (_lclose(file) != 0 && written) {
+        reportFailure("write", std::strerror(errno));
+        written = 0;
     }
-    if (!_lcommit(file)) {
-        reportFailure("save");
-        return 0;
-    }
-    return 1;
+    return written;
 }
 
 void bitmapCommand() {
@@ -124,11 +125,14 @@ void bitmapCommand() {
     HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
     ShowCursor(TRUE);
     // Written beside the chosen file, which it replaces only once complete.
-    HFILE file = _lcreatReplacement(bitmapFileName, 0);
+    char temporary[512];
+    HFILE file = _lcreatReplacement(bitmapFileName, temporary, sizeof temporary);
     if (file == HFILE_ERROR)
-        reportFailure("create");
-    else
-        writeBitmap(file);
+        reportFailure("create", std::strerror(errno));
+    else if (!writeBitmap(file))
+        _lremove(temporary);
+    else if (!_lreplace(temporary, bitmapFileName))
+        reportFailure("save", std::strerror(errno));
     ShowCursor(FALSE);
     SetCursor(previous);
     automaton.runState = Rerun;

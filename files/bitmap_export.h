@@ -21,10 +21,9 @@ extern BitmapFileCalls bitmapFileCalls;
 // from its first line.
 void bitmapCommand();
 
-// Writes the bitmap to `file` with a progress window and closes the file:
-// committed when all of it was written, given up (and the failure reported)
-// otherwise. 1 when the whole bitmap was written; 0 for a failure and for the
-// invalid handle (then nothing happens).
+// Writes the bitmap to `file` with a progress window and closes the file.
+// 1 when the whole bitmap was written; 0 after a failure, which it reports,
+// and for the invalid handle (then nothing happens).
 WORD writeBitmap(HFILE file);
 
 // The header and rows alone, with the progress shown in `progress` when it

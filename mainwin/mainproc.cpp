@@ -2,6 +2,7 @@
 
 #include "engine/automaton.h"
 #include "files/bitmap_export.h"
+#include "files/rule_files.h"
 #include "mainwin/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,6 +28,9 @@ void dispatchCommand(WPARAM id) {
     case CM_RERUN: rerunCommand(); break;
     case CM_SHIFT: shiftCommand(); break;
     case CM_NEW: newFileCommand(); break;
+    case CM_OPEN: openFileCommand(); break;
+    case CM_SAVE: saveFileCommand(); break;
+    case CM_SAVEAS: saveAsFileCommand(); break;
     case CM_EXIT: exitCommand(); break;
     case CM_UPWARDS: toggleOption(&automaton.drawUpwards, CM_UPWARDS); break;
     case CM_LOOP: toggleOption(&automaton.loopRun, CM_LOOP); break;
@@ -42,13 +46,9 @@ void dispatchCommand(WPARAM id) {
     case CM_CONTENTS: helpContentsCommand(); break;
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
+    case CM_ZOOM: zoomCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
-    // Their handlers arrive with the zoom, the rule files and the settings
-    // dialogs.
-    case CM_ZOOM:
-    case CM_OPEN:
-    case CM_SAVE:
-    case CM_SAVEAS:
+    // Their handlers arrive with the settings dialogs.
     case CM_RULETYPE:
     case CM_STARTLINE:
     case CM_COLOURS: break;

@@ -19,11 +19,13 @@ void shiftCommand();
 void sizeChanged();
 // Options and presets
 void toggleOption(int16_t* flag, UINT id);
+// The Options menu's check marks shown as the flags are, wherever they changed.
+void showOptionChecks();
 void pieceCommand(UINT id);
-// Files
-void newFileCommand();
 // Help
 void helpContentsCommand();
 void helpRegisterCommand();
 void aboutCommand();
+// Zoom
+void zoomCommand();
 void exitCommand();

@@ -1,4 +1,4 @@
-// Option toggles, the piece presets and the New command.
+// Option toggles and the piece presets.
 #include <cstring>
 
 #include "engine/automaton.h"
@@ -34,6 +34,16 @@ void toggleOption(int16_t* flag, UINT id) {
     CheckMenuItem(menu, id, MF_BYCOMMAND | (*flag ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void showOptionChecks() {
+    HMENU menu = GetMenu(mainWindow);
+    auto mark = [menu](UINT id, int16_t flag) {
+        CheckMenuItem(menu, id, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
+    };
+    mark(CM_UPWARDS, automaton.drawUpwards);
+    mark(CM_LOOP, automaton.loopRun);
+    mark(CM_SKIPTOP, automaton.skipTopRows);
+}
+
 void pieceCommand(UINT id) {
     AutomatonState& a = automaton;
     int k = static_cast<int>(id) - CM_RIVERS;
@@ -53,10 +63,7 @@ void pieceCommand(UINT id) {
     a.runState = Rerun;
     a.loopRun = 0;
     a.drawUpwards = (id == CM_XMASTREES || id == CM_FAULTLINES) ? 1 : 0;
+    showOptionChecks();
     setTitlePreset();
 }
 
-void newFileCommand() {
-    ruleFileName[0] = 0;
-    setTitleRuleOnly();
-}

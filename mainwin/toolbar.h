@@ -5,5 +5,9 @@
 
 extern HWND toolbarWindow;
 
+// Makes the toolbar along the top of the main window, with the most used
+// commands as buttons; done once at start-up.
+void createMainToolbar();
+
 // Height of the toolbar's client area (0 while there is no toolbar).
 int toolbarClientBottom();

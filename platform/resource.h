@@ -16,6 +16,9 @@ struct MenuTemplateItem {
     UINT id = 0;
     UINT flags = 0;    // MF_POPUP, MF_SEPARATOR, MF_CHECKED, MF_GRAYED
     std::vector<MenuTemplateItem> popup;
+    // A key that sends the item's command too, shown beside its text
+    // ("Ctrl+O", "F1"); the text itself stays as it is.
+    std::string shortcut = {};
 };
 
 struct ControlTemplate {
@@ -48,6 +51,8 @@ void registerIcon(const char* name, IconImage icon);
 const DialogTemplate* findDialog(const char* name);
 const std::vector<MenuTemplateItem>* findMenu(const char* name);
 const IconImage* iconImage(HICON icon);
+// The shortcut of a menu item by position; empty when it has none.
+std::string menuShortcut(HMENU menu, int position);
 
 // Dialog units to pixels, from the system font's average width and height.
 int dialogUnitsToPixelsX(int units);

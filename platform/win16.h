@@ -387,6 +387,8 @@ BOOL GetSaveFileName(OPENFILENAME* ofn);
 // ---- resources ------------------------------------------------------------------------------------
 inline const char* const RT_BITMAP = MAKEINTRESOURCE(2);
 HRSRC FindResource(HINSTANCE instance, const char* name, const char* type);
+// Each load gives a global block of the caller's own, a copy it may change;
+// GlobalSize tells its size, GlobalUnlock unlocks it and FreeResource frees it.
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
 void* LockResource(HGLOBAL resource);
 BOOL FreeResource(HGLOBAL resource);
@@ -397,6 +399,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, UINT bytes);
 void* LocalLock(HLOCAL block);
 BOOL LocalUnlock(HLOCAL block);
@@ -411,16 +414,15 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
-// Our extension: a file that takes the place of `path` only once it is
-// complete, so that a failed write never leaves a half-written file where a
-// good one was. It is written beside `path` under a name of its own (through a
-// symbolic link, beside the file linked to) and keeps an existing file's
-// permissions. Fails where _lcreat could not write `path`.
-HFILE _lcreatReplacement(const char* path, int attributes);
-// Puts what was written on the disk and closes the file; a replacement then
-// takes its path's place. FALSE when any of that failed: a replacement is then
-// removed and `path` stays as it was. _lclose gives a replacement up.
-BOOL _lcommit(HFILE file);
+// Saving without endangering the file saved over (our own addition): the new
+// contents go to a temporary file in the target's folder, which takes the
+// target's place in one step once it is complete. A target that exists but
+// may not be written is refused. The temporary file's path goes to tempPath.
+HFILE _lcreatReplacement(const char* path, char* tempPath, UINT tempSize);
+// Flushes the finished temporary file to disk and puts it in place of `path`;
+// when that fails the temporary file is removed and `path` is left as it was.
+BOOL _lreplace(const char* tempPath, const char* path);
+BOOL _lremove(const char* path);
 
 // ---- text --------------------------------------------------------------------------------------------
 const char* AnsiPrev(const char* start, const char* current);

@@ -22,3 +22,23 @@ void registerAboutBox() {
                                            14},
                        }});
 }
+
+// Asked at every save of a rule file. No caption: a pop-up with a dialog frame.
+void registerDescDialog() {
+    plat::registerDialog(
+        "DescDlg",
+        DialogTemplate{WS_POPUP | WS_DLGFRAME,
+                       20,
+                       20,
+                       210,
+                       60,
+                       "",
+                       {
+                           ControlTemplate{"STATIC", "Give a Description for this Rule File", -1,
+                                           SS_CENTER | WS_GROUP, 0, 5, 210, 10},
+                           ControlTemplate{"EDIT", "", 12, ES_LEFT | WS_BORDER | WS_GROUP | WS_TABSTOP, 15, 20, 180,
+                                           12},
+                           ControlTemplate{"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 89, 40, 32,
+                                           14},
+                       }});
+}

@@ -5,7 +5,7 @@ using plat::MenuTemplateItem;
 
 namespace {
 
-MenuTemplateItem item(const char* text, UINT id) { return {text, id, 0, {}}; }
+MenuTemplateItem item(const char* text, UINT id, const char* shortcut = "") { return {text, id, 0, {}, shortcut}; }
 MenuTemplateItem separator() { return {"", 0, MF_SEPARATOR, {}}; }
 MenuTemplateItem popup(const char* text, std::vector<MenuTemplateItem> items) {
     return {text, 0, MF_POPUP, std::move(items)};
@@ -17,9 +17,9 @@ void registerMainMenu() {
     plat::registerMenu(
         "MAINMENU",
         {
-            popup("&File", {item("&New", CM_NEW), item("&Open...", CM_OPEN), item("&Save...", CM_SAVE),
-                            item("Save &As...", CM_SAVEAS), item("&Bitmap...", CM_BITMAP), separator(),
-                            item("E&xit", CM_EXIT)}),
+            popup("&File", {item("&New", CM_NEW), item("&Open...", CM_OPEN, "Ctrl+O"), item("&Save...", CM_SAVE, "Ctrl+S"),
+                            item("Save &As...", CM_SAVEAS, "Ctrl+Shift+S"), item("&Bitmap...", CM_BITMAP), separator(),
+                            item("E&xit", CM_EXIT, "Ctrl+Q")}),
             popup("&Options",
                   {item("Rule &type...", CM_RULETYPE), item("Start &line...", CM_STARTLINE),
                    item("&Colours...", CM_COLOURS),
@@ -32,7 +32,7 @@ void registerMainMenu() {
                    item("&Skip top 5 rows", CM_SKIPTOP)}),
             popup("&Control", {item("&Run", CM_RUN), item("&Pause", CM_PAUSE), item("&Newrun", CM_NEWRUN),
                                item("R&erun", CM_RERUN), item("&Shift", CM_SHIFT), item("&Zoom", CM_ZOOM)}),
-            popup("&Help", {item("&Contents", CM_CONTENTS), item("&Register", CM_REGISTER), separator(),
+            popup("&Help", {item("&Contents", CM_CONTENTS, "F1"), item("&Register", CM_REGISTER), separator(),
                             item("&About", CM_ABOUT)}),
         });
 }

@@ -1,4 +1,5 @@
-// The program's resources: the menu, the dialog templates and the icons.
+// The program's resources: the menu, the dialog templates, the icons and the
+// toolbar's image strip.
 #pragma once
 
 // Registers them with the platform; done once before WinMain runs.

@@ -1,93 +1,14 @@
-// Files by handle over the operating system's descriptors, and files that
-// take another's place only once they are complete.
+// Files by handle over the operating system's descriptors.
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/wm_internal.h"
 #include "platform/win16.h"
-
-namespace plat {
-
-namespace {
-
-// A replacement in progress: written under `temporary`, bound for `target`.
-struct Replacement {
-    std::string temporary;
-    std::string target;
-};
-
-struct FileState {
-    std::map<HFILE, Replacement> replacements;
-    unsigned serial = 0;
-};
-
-FileState& fileState() {
-    static FileState state;
-    return state;
-}
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where the new file must go so that renaming it replaces what `path` names:
-// through a symbolic link to the file it points at.
-std::string resolvedTarget(const char* path) {
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path, resolved)) return resolved;
-    return path;
-}
-
-// A new file of its own beside the target; never one that already exists.
-int createBeside(const std::string& target, std::string* temporary) {
-    const std::string folder = folderOf(target), name = nameOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx", static_cast<long>(::getpid()), ++fileState().serial,
-                      static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(std::clock()));
-        *temporary = folder + "." + name + suffix + ".part";
-        int fd = ::open(temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-void removeReplacement(HFILE file) {
-    auto found = fileState().replacements.find(file);
-    if (found == fileState().replacements.end()) return;
-    ::unlink(found->second.temporary.c_str());
-    fileState().replacements.erase(found);
-}
-
-}  // namespace
-
-void resetFiles() {
-    for (auto& [file, r] : fileState().replacements) {
-        ::close(file);
-        ::unlink(r.temporary.c_str());
-    }
-    fileState() = FileState{};
-}
-
-}  // namespace plat
-
-using namespace plat;
 
 HFILE _lopen(const char* path, int mode) {
     if (!path) return HFILE_ERROR;
@@ -100,23 +21,6 @@ HFILE _lcreat(const char* path, int) {
     if (!path) return HFILE_ERROR;
     int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return fd < 0 ? HFILE_ERROR : fd;
-}
-
-HFILE _lcreatReplacement(const char* path, int) {
-    if (!path || !*path) return HFILE_ERROR;
-    const std::string target = resolvedTarget(path);
-    // Whatever would keep _lcreat from writing the file keeps its replacement
-    // from taking its place.
-    struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return HFILE_ERROR;
-    std::string temporary;
-    int fd = createBeside(target, &temporary);
-    if (fd < 0) return HFILE_ERROR;
-    // The new file keeps the old one's permissions.
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
-    fileState().replacements[fd] = {temporary, target};
-    return fd;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
@@ -148,24 +52,88 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     return r < 0 ? -1 : static_cast<LONG>(r);
 }
 
-HFILE _lclose(HFILE file) {
-    // A replacement closed without being committed is given up.
-    removeReplacement(file);
-    return ::close(file) == 0 ? 0 : HFILE_ERROR;
+HFILE _lclose(HFILE file) { return ::close(file) == 0 ? 0 : HFILE_ERROR; }
+
+namespace {
+
+// The file a path names: a symbolic link is followed, so that saving through
+// it replaces the file it points to and not the link.
+std::string replacementTarget(const char* path) {
+    struct stat st;
+    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path, resolved)) return resolved;
+    }
+    return path;
 }
 
-BOOL _lcommit(HFILE file) {
-    if (file < 0) return FALSE;
-    // On the disk before it takes the old file's place, so that a crash
-    // leaves the old file or the new one, never an empty one.
-    // Files that cannot be synchronised (devices, pipes) have nothing to wait for.
-    bool ok = ::fsync(file) == 0 || errno == EINVAL || errno == EROFS;
-    ok = ::close(file) == 0 && ok;
-    auto found = fileState().replacements.find(file);
-    if (found == fileState().replacements.end()) return ok;
-    const Replacement r = found->second;
-    fileState().replacements.erase(found);
-    ok = ok && ::rename(r.temporary.c_str(), r.target.c_str()) == 0;
-    if (!ok) ::unlink(r.temporary.c_str());
-    return ok ? TRUE : FALSE;
+}  // namespace
+
+HFILE _lcreatReplacement(const char* path, char* tempPath, UINT tempSize) {
+    if (!path || !*path || !tempPath || tempSize == 0) {
+        errno = EINVAL;
+        return HFILE_ERROR;
+    }
+    const std::string target = replacementTarget(path);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0) return HFILE_ERROR;  // a protected file stays protected
+
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    if (pattern.size() + 1 > tempSize) {
+        errno = ENAMETOOLONG;
+        return HFILE_ERROR;
+    }
+    std::memcpy(tempPath, pattern.c_str(), pattern.size() + 1);
+    int fd = ::mkostemp(tempPath, O_CLOEXEC);
+    if (fd < 0) {
+        tempPath[0] = 0;
+        return HFILE_ERROR;
+    }
+    // The new file gets what the old one had, or what _lcreat would give.
+    if (exists) {
+        ::fchmod(fd, st.st_mode & 07777);
+        // Only root may give a file away; anyone else keeps the new one as their own.
+        [[maybe_unused]] const int given = ::fchown(fd, st.st_uid, st.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0644 & ~mask);
+    }
+    return fd;
 }
+
+BOOL _lreplace(const char* tempPath, const char* path) {
+    if (!tempPath || !path) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    const std::string target = replacementTarget(path);
+    int fd = ::open(tempPath, O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (ok) {
+        ok = ::rename(tempPath, target.c_str()) == 0;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(tempPath);
+        errno = error;
+        return FALSE;
+    }
+    // The rename itself reaches the disk with the folder.
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return TRUE;
+}
+
+BOOL _lremove(const char* path) { return path && ::unlink(path) == 0 ? TRUE : FALSE; }

@@ -99,6 +99,7 @@ HGLOBAL GlobalAlloc(UINT, DWORD bytes) { return memoryState().global.allocate(by
 void* GlobalLock(HGLOBAL block) { return memoryState().global.lock(block); }
 BOOL GlobalUnlock(HGLOBAL block) { return memoryState().global.unlock(block); }
 HGLOBAL GlobalFree(HGLOBAL block) { return memoryState().global.release(block); }
+DWORD GlobalSize(HGLOBAL block) { return static_cast<DWORD>(memoryState().global.size(block)); }
 
 HLOCAL LocalAlloc(UINT, UINT bytes) { return memoryState().local.allocate(bytes); }
 void* LocalLock(HLOCAL block) { return memoryState().local.lock(block); }

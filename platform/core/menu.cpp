@@ -16,7 +16,7 @@ HMENU build(const std::vector<MenuTemplateItem>& items) {
     HMENU h = windowManager().nextMenu++;
     std::vector<MenuItem> out;
     for (const MenuTemplateItem& t : items) {
-        MenuItem m{t.text, t.id, t.flags, 0};
+        MenuItem m{t.text, t.id, t.flags, 0, t.shortcut};
         if (t.flags & MF_POPUP) m.popup = build(t.popup);
         out.push_back(m);
     }
@@ -54,6 +54,12 @@ void destroyMenu(HMENU menu) {
     menus().erase(it);
     for (MenuItem& m : items)
         if (m.popup) destroyMenu(m.popup);
+}
+
+std::string menuShortcut(HMENU menu, int position) {
+    auto it = menus().find(menu);
+    if (it == menus().end() || position < 0 || static_cast<size_t>(position) >= it->second.size()) return {};
+    return it->second[static_cast<size_t>(position)].shortcut;
 }
 
 }  // namespace plat

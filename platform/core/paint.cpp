@@ -19,6 +19,23 @@ void eraseBackground(HWND hwnd, HDC dc) {
     if (temporary) DeleteObject(brush);
 }
 
+namespace {
+
+// The system draws the one-pixel frame of a bordered child of a program's own
+// class (built-in controls draw their own look) whenever the child is painted.
+void paintChildFrame(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    if (!w || !(w->style & WS_CHILD) || !(w->style & WS_BORDER) || w->kind != ControlKind::None) return;
+    if (w->border.left != 1 || w->border.top != 1 || w->border.right != 1 || w->border.bottom != 1) return;
+    HDC dc = GetDC(w->parent);
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    FrameRect(dc, &w->rect, frame);
+    DeleteObject(frame);
+    ReleaseDC(w->parent, dc);
+}
+
+}  // namespace
+
 }  // namespace plat
 
 using namespace plat;
@@ -77,6 +94,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     Window* w = findWindow(hwnd);
     if (!w || !ps) return 0;
     Window* top = findWindow(topLevelOf(hwnd));
+    paintChildFrame(hwnd);
     ps->rcPaint = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
     bool erase = w->erase;
     w->hasUpdate = false;

@@ -13,7 +13,6 @@ void resetPlatform() {
     resetResources();
     resetMemory();
     resetSystemInformation();
-    resetFiles();
 }
 
 }  // namespace plat

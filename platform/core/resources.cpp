@@ -112,31 +112,37 @@ HRSRC FindResource(HINSTANCE, const char* name, const char* type) {
     return static_cast<HRSRC>(firstResource + id);
 }
 
-// Every load gets a block of its own: callers may change what they loaded
-// (the toolbar maps a strip's colours in place) without touching the registry.
+// Every load is a global block of its own holding a copy of the resource, so
+// a caller may change it (a strip loader rewrites its colour table) without
+// changing what the next load sees. GlobalSize tells its size.
 HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
     if (resource < firstResource) return 0;
     auto it = bitmapTable().find(resource - firstResource);
     if (it == bitmapTable().end()) return 0;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(it->second.size()));
-    if (!block) return 0;
-    std::memcpy(GlobalLock(block), it->second.data(), it->second.size());
+    void* bytes = block ? GlobalLock(block) : nullptr;
+    if (!bytes) {
+        if (block) GlobalFree(block);
+        return 0;
+    }
+    if (!it->second.empty()) std::memcpy(bytes, it->second.data(), it->second.size());
     GlobalUnlock(block);
     return block;
 }
 
-void* LockResource(HGLOBAL resource) { return resource ? GlobalLock(resource) : nullptr; }
+void* LockResource(HGLOBAL resource) { return GlobalLock(resource); }
 
-BOOL FreeResource(HGLOBAL resource) {
-    while (GlobalUnlock(resource)) {
-    }
-    return GlobalFree(resource) == 0 ? FALSE : TRUE;
-}
+// As on the classic platform: FALSE once freed, TRUE when there was no such block.
+BOOL FreeResource(HGLOBAL resource) { return GlobalFree(resource) == 0 ? FALSE : TRUE; }
 
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
-    HGLOBAL block = LoadResource(instance, FindResource(instance, name, RT_BITMAP));
+    HRSRC r = FindResource(instance, name, RT_BITMAP);
+    HGLOBAL block = r ? LoadResource(instance, r) : 0;
     auto* bytes = static_cast<const uint8_t*>(LockResource(block));
-    if (!bytes) return 0;
+    if (!bytes) {
+        if (block) FreeResource(block);
+        return 0;
+    }
     auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
     const BITMAPINFOHEADER& h = info->bmiHeader;
     size_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (1u << h.biBitCount) : 0);
@@ -144,6 +150,7 @@ HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
     HDC screen = GetDC(0);
     HBITMAP bitmap = CreateDIBitmap(screen, &h, CBM_INIT, bits, info, DIB_RGB_COLORS);
     ReleaseDC(0, screen);
+    GlobalUnlock(block);
     FreeResource(block);
     return bitmap;
 }

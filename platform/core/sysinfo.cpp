@@ -69,9 +69,12 @@ COLORREF GetSysColor(int index) {
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
     for (int i = 0; i < count; ++i)
         if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) info().colours[indexes[i]] = colours[i] & 0xFFFFFF;
-    for (HWND top : topLevelWindows()) {
-        SendMessage(top, WM_SYSCOLORCHANGE, 0, 0);
-        InvalidateRect(top, nullptr, TRUE);
+    // Every window hears of it, child controls too, parents first, and is
+    // drawn again in the new colours.
+    for (HWND h : allWindowsInOrder()) {
+        if (!IsWindow(h)) continue;
+        SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+        InvalidateRect(h, nullptr, TRUE);
     }
 }
 

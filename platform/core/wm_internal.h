@@ -66,6 +66,7 @@ struct MenuItem {
     UINT id = 0;
     UINT flags = 0;  // MF_CHECKED, MF_GRAYED, MF_SEPARATOR, MF_POPUP
     HMENU popup = 0;
+    std::string shortcut;
 };
 
 struct NoCase {
@@ -135,7 +136,5 @@ void resetQueue();
 void resetResources();
 void resetMemory();
 void resetSystemInformation();
-// Closes and removes the replacements nobody committed.
-void resetFiles();
 
 }  // namespace plat

@@ -20,6 +20,8 @@ Application::Application(int& argc, char** argv) : parts_(std::make_unique<Parts
     controls.setPixelSize(12);
     QApplication::setFont(controls);
     QApplication::setApplicationName("STRATILE");
+    // The launcher entry and the Wayland application id.
+    QGuiApplication::setDesktopFileName("org.stratile.Stratile");
     // Our own loop decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     setTextRasterizer(&parts_->text);

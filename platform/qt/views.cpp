@@ -1,5 +1,7 @@
 #include "platform/qt/views.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
+#include "platform/resource.h"
 
 namespace plat::qt {
 
@@ -42,20 +45,15 @@ void SurfaceView::paintEvent(QPaintEvent* event) {
     const Surface* surface = windowSurface(hwnd_);
     if (!surface) return;
     const Surface& s = *surface;
-    if (image_.width() != s.width || image_.height() != s.height)
-        image_ = QImage(std::max(1, s.width), std::max(1, s.height), QImage::Format_RGB32);
-    QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
-    // Our pixels are 0x00BBGGRR; Qt's RGB32 is 0xFFRRGGBB.
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uint32_t* src = s.row(y);
-        QRgb* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            uint32_t c = src[x];
-            dst[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        }
-    }
     QPainter p(this);
-    p.drawImage(r.topLeft(), image_, r);
+    QRect r = event->rect().intersected(QRect(0, 0, s.width, s.height));
+    if (!r.isEmpty()) {
+        // Our pixels are 0x00BBGGRR: in memory the bytes red, green, blue and
+        // one unused, which Qt draws as it stands. No copy is made.
+        const QImage frame(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+                           static_cast<qsizetype>(s.width) * 4, QImage::Format_RGBX8888);
+        p.drawImage(r.topLeft(), frame, r);
+    }
     QRegion outside = QRegion(event->rect()).subtracted(QRegion(0, 0, s.width, s.height));
     for (const QRect& part : outside) p.fillRect(part, Qt::white);
 }
@@ -99,8 +97,13 @@ void SurfaceView::keyReleaseEvent(QKeyEvent* e) {
 
 namespace {
 
+bool captionless(const WindowView& v) { return (v.style & WS_POPUP) && (v.style & WS_CAPTION) != WS_CAPTION; }
+
 Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
     Qt::WindowFlags f = (v.kind == WindowKind::Dialog || owned) ? Qt::Dialog : Qt::Window;
+    // Window managers differ in what they give a window without a title bar;
+    // such a window is left undecorated and draws its own frame.
+    if (captionless(v)) return f | Qt::FramelessWindowHint;
     // Only what the style asks for: a caption, and the system menu with its
     // buttons only where the style has them.
     f |= Qt::CustomizeWindowHint;
@@ -117,8 +120,10 @@ Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
 
 TopLevelWidget::TopLevelWidget(const WindowView& v, QWidget* owner)
     : QWidget(owner, flagsFor(v, owner != nullptr)), hwnd_(v.handle), sizable_((v.style & WS_THICKFRAME) != 0) {
+    // The core's frame: what its window rectangle has around the client.
+    if (captionless(v) && !v.menu) ownFrame_ = std::max(0, (v.rect.right - v.rect.left - v.client.cx) / 2);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(ownFrame_, ownFrame_, ownFrame_, ownFrame_);
     layout->setSpacing(0);
     if (v.menu) {
         menuBar_ = new QMenuBar(this);
@@ -164,6 +169,8 @@ void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
             addItems(into->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
         } else {
             QAction* a = into->addAction(QString::fromLatin1(text));
+            std::string keys = menuShortcut(menu, i);
+            if (!keys.empty()) a->setShortcut(QKeySequence(QString::fromLatin1(keys.c_str())));
             showCheck(a, state & MF_CHECKED);
             a->setEnabled(!(state & MF_GRAYED));
             UINT id = GetMenuItemID(menu, i);
@@ -184,6 +191,23 @@ void TopLevelWidget::syncMenuChecks() {
         if (state == 0xFFFFFFFFu) continue;
         showCheck(action, state & MF_CHECKED);
         action->setEnabled(!(state & MF_GRAYED));
+    }
+}
+
+// A dialog frame as the classic screens drew it: frame lines outside and
+// inside, the caption colour between; a plain border is one frame line.
+void TopLevelWidget::paintEvent(QPaintEvent*) {
+    if (ownFrame_ <= 0) return;
+    auto colour = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QPainter p(this);
+    QRect r = rect();
+    for (int ring = 0; ring < ownFrame_; ++ring) {
+        bool line = ring == 0 || ring == ownFrame_ - 1;
+        p.setPen(colour(line ? COLOR_WINDOWFRAME : COLOR_ACTIVECAPTION));
+        p.drawRect(r.adjusted(ring, ring, -ring - 1, -ring - 1));
     }
 }
 

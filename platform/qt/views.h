@@ -32,7 +32,6 @@ protected:
 
 private:
     HWND hwnd_;
-    QImage image_;
 };
 
 class TopLevelWidget : public QWidget {
@@ -47,15 +46,21 @@ public:
     // Gives the view the core's client size.
     void fitClient(SIZE client);
 
+    // Pixels of the frame drawn around the client by the widget itself (a
+    // pop-up without a caption, which the window manager leaves bare).
+    int ownFrame() const { return ownFrame_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void addItems(QMenu* into, HMENU menu);
     HWND hwnd_;
     bool sizable_;
+    int ownFrame_ = 0;
     SurfaceView* view_;
     QMenuBar* menuBar_ = nullptr;
     HMENU menu_ = 0;

@@ -100,7 +100,8 @@ TEST_F(GaugeTest, RegistrationFailsWhenTheClassNameIsTaken) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ProgressGauge";
     ASSERT_NE(RegisterClass(&wc), 0);
-    EXPECT_EQ(registerGaugeClass(1), 0);
+    // A debug build stops at the second registration; a release build reports it.
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(registerGaugeClass(1), 0), "registered twice");
     EXPECT_EQ(gaugeClassRegistered, 0);
     UnregisterClass("ProgressGauge", 0);
 }

@@ -323,7 +323,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrFillsTheDiskIsReported) {
     script->answerMessageBox(IDOK);
     command(CM_BITMAP);
     ASSERT_EQ(script->boxes.size(), 1u);
-    EXPECT_EQ(script->boxes[0].text, "create error - bitmap not written\n" + nowhere);
+    EXPECT_EQ(script->boxes[0].text, "create error - bitmap not written\n" + nowhere + "\nNo such file or directory");
     EXPECT_TRUE(log.messages.empty());  // nothing to show progress of
     EXPECT_EQ(automaton.runState, Rerun);
 

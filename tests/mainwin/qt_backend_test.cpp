@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 
 #include "platform/qt/backend.h"
 #include "platform/qt/views.h"
@@ -146,6 +147,27 @@ TEST_F(ProgramTest, TheHelpWindowHasTheProgramsIconAndEscapeClosesIt) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(text, &escape);
     EXPECT_FALSE(help->isVisible());
+}
+
+TEST_F(ProgramTest, UsualShortcutsStandBesideTheMenuTextsAndSendTheSameCommands) {
+    struct Case {
+        const char* text;
+        const char* keys;
+    };
+    for (Case c : {Case{"&Open...", "Ctrl+O"}, Case{"&Save...", "Ctrl+S"}, Case{"Save &As...", "Ctrl+Shift+S"},
+                   Case{"E&xit", "Ctrl+Q"}, Case{"&Contents", "F1"}, Case{"&New", ""}}) {
+        QAction* a = findAction(mainWidget()->menuBar(), c.text);
+        ASSERT_NE(a, nullptr) << c.text;
+        EXPECT_EQ(a->shortcut(), QKeySequence(c.keys)) << c.text;
+    }
+    // F1 pressed on the window opens the contents like the menu item.
+    mainWidget()->activateWindow();
+    QApplication::setActiveWindow(mainWidget());
+    QTest::keyClick(mainWidget()->view(), Qt::Key_F1);
+    pump();
+    ASSERT_EQ(script->helps.size(), 1u);
+    EXPECT_EQ(script->helps[0].window, "");
+    EXPECT_EQ(automaton.runState, RestartPage);
 }
 
 TEST_F(ProgramTest, AWindowJustShownReachesTheScreenOnUpdateWindowWithoutTheLoop) {

@@ -18,11 +18,11 @@ TEST_F(ProgramTest, StartsPausedAndBlankWithTheInitialRuleInTheTitle) {
     EXPECT_EQ(automaton.lineCapacity, 1024);
     EXPECT_EQ(automaton.lineWidth, 1024);
     EXPECT_EQ(automaton.screenHeight, 768);
-    EXPECT_EQ(automaton.topRow, 2);  // no toolbar yet
-    for (int y = 0; y < clientHeight(); y += 7) ASSERT_TRUE(rowIsWhite(y));
-    passes(3);  // paused: nothing is drawn
-    EXPECT_TRUE(rowIsWhite(automaton.topRow));
-    EXPECT_TRUE(rowIsWhite(5));
+    EXPECT_EQ(automaton.topRow, 27);  // below the toolbar's 25 client rows and its border
+    for (int y = automaton.topRow; y < clientHeight(); y += 7) ASSERT_TRUE(rowIsWhite(y));
+    std::vector<uint32_t> before = surface().pixels;
+    passes(3);  // paused: nothing is drawn, not even the counter
+    EXPECT_TRUE(surface().pixels == before);
 }
 
 TEST_F(ProgramTest, RunDrawsTheSeedOneLineWithTheCounterForGenerationZero) {
@@ -31,10 +31,12 @@ TEST_F(ProgramTest, RunDrawsTheSeedOneLineWithTheCounterForGenerationZero) {
     command(CM_RUN);
     passes(1);
     EXPECT_TRUE(rowShows(automaton.topRow, expected));
-    // The first cells are 2, 2, 1, 3: magenta, magenta, blue, white.
-    EXPECT_EQ(pixel(0, 2), RGB(255, 0, 255));
-    EXPECT_EQ(pixel(2, 2), RGB(0, 0, 255));
-    EXPECT_EQ(pixel(3, 2), RGB(255, 255, 255));
+    // The first cells are 2, 2, 1, 3: magenta, magenta, blue, white, on the
+    // first client row below the toolbar.
+    EXPECT_EQ(pixel(0, 27), RGB(255, 0, 255));
+    EXPECT_EQ(pixel(2, 27), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(3, 27), RGB(255, 255, 255));
+    EXPECT_TRUE(rowIsWhite(28));
     EXPECT_STREQ(runLoop.counterText, "Generation:      0    ");
 
     // The counter is the text drawn opaque on grey at (350, 5), pixel for pixel.

@@ -1,140 +1,86 @@
-// Files by handle, and files that replace another only once they are complete.
-#include <gtest/gtest.h>
-
-#include <algorithm>
+// Replacing a file through a temporary file beside it.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <string>
+#include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
-#include "platform/core/backend.h"
+#include <gtest/gtest.h>
+
 #include "platform/win16.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class FileTest : public ::testing::Test {
-protected:
-    fs::path folder;
+namespace fs = std::filesystem;
 
+class ReplaceTest : public ::testing::Test {
+protected:
     void SetUp() override {
-        plat::resetPlatform();
-        folder = fs::temp_directory_path() /
-                 ("stratile-file-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        char pattern[] = "/tmp/stratile-replace-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
     }
     void TearDown() override {
-        plat::resetPlatform();
-        fs::remove_all(folder);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
     }
 
-    std::string path(const char* name) const { return (folder / name).string(); }
-
-    static void put(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    static std::string contents(const std::string& p) {
+    static std::string contents(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
+    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+
+    // Writes `text` to a replacement for `target` and puts it in place.
+    BOOL replace(const fs::path& target, const std::string& text) {
+        char temp[512];
+        HFILE f = _lcreatReplacement(target.c_str(), temp, sizeof temp);
+        if (f == HFILE_ERROR) return FALSE;
+        EXPECT_EQ(fs::path(temp).parent_path(), fs::canonical(target.parent_path()));
+        EXPECT_EQ(_lwrite(f, text.data(), static_cast<UINT>(text.size())), text.size());
+        EXPECT_EQ(_lclose(f), 0);
+        return _lreplace(temp, target.c_str());
     }
-    static void write(HFILE f, const std::string& text) {
-        ASSERT_EQ(_lwrite(f, text.data(), static_cast<UINT>(text.size())), text.size());
-    }
+
+    fs::path dir;
 };
 
-TEST_F(FileTest, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
-    const std::string target = path("PICTURE.BMP");
-    put(target, "old picture");
-    HFILE f = _lcreatReplacement(target.c_str(), 0);
-    ASSERT_NE(f, HFILE_ERROR);
-    write(f, "new");
-    EXPECT_EQ(_llseek(f, 0, FILE_END), 3);
-    EXPECT_EQ(contents(target), "old picture");  // written beside it, not into it
-    EXPECT_EQ(names().size(), 2u);
-    EXPECT_EQ(_lcommit(f), TRUE);
+}  // namespace
+
+TEST_F(ReplaceTest, TheNewFileTakesTheOldOnesPlaceAndMode) {
+    const fs::path target = dir / "a.RUL";
+    put(target, "old contents");
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(replace(target, "new"));
     EXPECT_EQ(contents(target), "new");
-    EXPECT_EQ(names(), std::vector<std::string>{"PICTURE.BMP"});
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_EQ(entries(), 1u);
+
+    ASSERT_TRUE(replace(dir / "fresh.RUL", "made"));  // no file before
+    EXPECT_EQ(contents(dir / "fresh.RUL"), "made");
+    EXPECT_EQ(entries(), 2u);
 }
 
-TEST_F(FileTest, AReplacementClosedWithoutCommitIsGivenUp) {
-    const std::string existing = path("OLD.BMP"), fresh = path("NEW.BMP");
-    put(existing, "good");
-    for (const std::string& target : {existing, fresh}) {
-        HFILE f = _lcreatReplacement(target.c_str(), 0);
-        ASSERT_NE(f, HFILE_ERROR);
-        write(f, "half");
-        EXPECT_EQ(_lclose(f), 0);
-    }
-    EXPECT_EQ(contents(existing), "good");
-    EXPECT_EQ(names(), std::vector<std::string>{"OLD.BMP"});
-}
-
-TEST_F(FileTest, AReplacementKeepsTheOldFilesPermissionsAndGoesThroughALink) {
-    const std::string real = path("real.BMP"), link = path("link.BMP");
+TEST_F(ReplaceTest, ALinkIsFollowedAndStaysALink) {
+    const fs::path real = dir / "real.RUL", link = dir / "link.RUL";
     put(real, "old");
-    ::chmod(real.c_str(), 0640);
     fs::create_symlink(real, link);
-    HFILE f = _lcreatReplacement(link.c_str(), 0);
-    ASSERT_NE(f, HFILE_ERROR);
-    write(f, "new");
-    ASSERT_EQ(_lcommit(f), TRUE);
+    ASSERT_TRUE(replace(link, "new"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(contents(real), "new");
-    struct stat st;
-    ASSERT_EQ(::stat(real.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(FileTest, AReplacementIsRefusedWhereNoFileCouldBeWritten) {
-    fs::create_directory(folder / "DIR.BMP");
-    for (const std::string& target : {path("missing/X.BMP"), path("DIR.BMP"), std::string()}) {
-        EXPECT_EQ(_lcreatReplacement(target.c_str(), 0), HFILE_ERROR) << target;
-    }
-    EXPECT_EQ(_lcreatReplacement(nullptr, 0), HFILE_ERROR);
-    EXPECT_EQ(names(), std::vector<std::string>{"DIR.BMP"});
-}
+TEST_F(ReplaceTest, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
+    fs::create_directory(dir / "folder.RUL");
+    EXPECT_FALSE(replace(dir / "folder.RUL", "new"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.RUL"));
+    EXPECT_EQ(entries(), 1u);
 
-TEST_F(FileTest, AFailedCommitRemovesTheReplacementAndLeavesThePathAlone) {
-    const std::string target = path("X.BMP");
-    HFILE f = _lcreatReplacement(target.c_str(), 0);
-    ASSERT_NE(f, HFILE_ERROR);
-    write(f, "new");
-    // Something else took the name meanwhile, in a form a file cannot replace.
-    fs::create_directories(folder / "X.BMP" / "inside");
-    EXPECT_EQ(_lcommit(f), FALSE);
-    EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(names(), std::vector<std::string>{"X.BMP"});
+    char small[8];
+    EXPECT_EQ(_lcreatReplacement((dir / "b.RUL").c_str(), small, sizeof small), HFILE_ERROR);
+    put(dir / "plain", "x");
+    char temp[512];
+    EXPECT_EQ(_lcreatReplacement((dir / "plain" / "c.RUL").c_str(), temp, sizeof temp), HFILE_ERROR);
+    EXPECT_EQ(entries(), 2u);
 }
-
-TEST_F(FileTest, APlainFileIsCommittedInPlace) {
-    const std::string target = path("PLAIN.BMP");
-    HFILE f = _lcreat(target.c_str(), 0);
-    ASSERT_NE(f, HFILE_ERROR);
-    write(f, "data");
-    EXPECT_EQ(_lcommit(f), TRUE);
-    EXPECT_EQ(contents(target), "data");
-    EXPECT_EQ(_lcommit(HFILE_ERROR), FALSE);
-}
-
-TEST_F(FileTest, TheResetGivesUpReplacementsLeftOpen) {
-    put(path("A.BMP"), "kept");
-    HFILE f = _lcreatReplacement(path("A.BMP").c_str(), 0);
-    ASSERT_NE(f, HFILE_ERROR);
-    plat::resetPlatform();
-    EXPECT_EQ(names(), std::vector<std::string>{"A.BMP"});
-    EXPECT_EQ(contents(path("A.BMP")), "kept");
-}
-
-}  // namespace

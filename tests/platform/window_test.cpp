@@ -40,12 +40,15 @@ TEST_F(WindowTest, ChildrenDrawInTheParentsSurfaceClippedToTheirClientArea) {
     EXPECT_EQ(pixel(21, 11), GetSysColor(COLOR_BTNFACE));  // erased with its class background
     HDC dc = GetDC(child);
     RECT huge{-100, -100, 500, 500};
-    FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &huge, blue);
+    DeleteObject(blue);
     ReleaseDC(child, dc);
-    EXPECT_EQ(pixel(21, 11), RGB(0, 0, 0));
-    EXPECT_EQ(pixel(68, 38), RGB(0, 0, 0));
-    EXPECT_EQ(pixel(20, 10), RGB(255, 255, 255));  // its border is not its client area
-    EXPECT_EQ(pixel(69, 39), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(21, 11), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(68, 38), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(20, 10), GetSysColor(COLOR_WINDOWFRAME));  // its border is not its client area
+    EXPECT_EQ(pixel(69, 39), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(pixel(19, 9), RGB(255, 255, 255));
     // The parent does not clip its children: it draws over them.
     dc = GetDC(top);
     SetPixel(dc, 30, 20, RGB(0, 255, 0));

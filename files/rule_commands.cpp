@@ -1,0 +1,125 @@
+// The File menu's rule file commands: New, Open, Save and Save As.
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/automaton.h"
+#include "engine/winmain.h"
+#include "files/rule_files.h"
+#include "mainwin/mainproc.h"
+#include "mainwin/titles.h"
+
+char ruleDescription[256] = "";
+
+namespace {
+
+const char kRuleFilter[] = "Rule files (*.RUL)\0*.RUL\0All files (*.*)\0*.*\0";
+
+OPENFILENAME ruleFileDialog(char* path, DWORD size, DWORD flags) {
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = mainWindow;
+    ofn.lpstrFilter = kRuleFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = size;
+    ofn.lpstrDefExt = "RUL";
+    ofn.Flags = flags;
+    return ofn;
+}
+
+void warn(const std::string& text) { MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION); }
+
+void reportSaveFailure(const std::string& why) {
+    warn("The rule file " + std::string(ruleFileName) + " could not be saved: " + why +
+         ". Any file of that name is left as it was.");
+}
+
+// Writes beside the target and replaces it only once the new file is
+// complete, so that a failed save leaves the old file whole.
+void writeCurrentFile() {
+    char temp[512];
+    const HFILE file = _lcreatReplacement(ruleFileName, temp, sizeof temp);
+    if (file == HFILE_ERROR) {
+        reportSaveFailure(std::strerror(errno));
+        return;
+    }
+    std::string failure;
+    if (!writeRuleFile(file, ruleDescription, &failure)) {
+        _lremove(temp);
+        reportSaveFailure(failure);
+        return;
+    }
+    if (!_lreplace(temp, ruleFileName)) reportSaveFailure(std::strerror(errno));
+}
+
+void saveSteps() {
+    const HFILE existing = _lopen(ruleFileName, OF_READ);
+    if (existing != HFILE_ERROR) {
+        _lclose(existing);
+        if (MessageBox(GetFocus(), "Rule file exists already, replace?", "Stratile", MB_OKCANCEL | MB_ICONQUESTION) !=
+            IDOK)
+            return;
+    }
+    if (DialogBoxParam(appInstance, "DescDlg", mainWindow, DescRuleDlgProc, reinterpret_cast<LPARAM>(ruleDescription)) !=
+        1) {
+        reportSaveFailure("the description dialog could not be shown");
+        return;
+    }
+    writeCurrentFile();
+}
+
+}  // namespace
+
+void newFileCommand() {
+    ruleFileName[0] = 0;
+    setTitleRuleOnly();
+}
+
+void openFileCommand() {
+    char path[256] = "";
+    OPENFILENAME ofn = ruleFileDialog(path, sizeof path, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    if (!GetOpenFileName(&ofn)) return;
+    openRuleFile(path);
+}
+
+void openRuleFile(const char* path) {
+    if (std::strlen(path) >= sizeof ruleFileName) {
+        warn("The file name " + std::string(path) + " is longer than the " + std::to_string(sizeof ruleFileName - 1) +
+             " characters a rule file's name may have.");
+        return;
+    }
+    const HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR) {
+        warn("The file " + std::string(path) + " cannot be opened: " + std::strerror(errno) + ".");
+        return;
+    }
+    if (!readRuleFile(file, ruleDescription)) return;
+    std::strcpy(ruleFileName, path);
+    MessageBox(GetFocus(), ruleDescription, "Rule File Description", MB_OK | MB_ICONINFORMATION);
+    setTitleWithFile();
+    showOptionChecks();
+    automaton.runState = Rerun;
+}
+
+void saveFileCommand() {
+    if (!ruleFileName[0]) {
+        saveAsFileCommand();
+        return;
+    }
+    saveSteps();
+}
+
+void saveAsFileCommand() {
+    char path[256] = "";
+    OPENFILENAME ofn = ruleFileDialog(path, sizeof path, OFN_CREATEPROMPT | OFN_HIDEREADONLY);
+    if (!GetSaveFileName(&ofn)) return;
+    // Before the replace question: a declined name stays the current one.
+    std::memcpy(ruleFileName, path, sizeof ruleFileName);
+    saveSteps();
+}
+
+void resetRuleFileState() {
+    ruleDescription[0] = 0;
+    resetDescriptionDialog();
+}
