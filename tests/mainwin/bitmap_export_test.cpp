@@ -170,9 +170,8 @@ TEST_F(ExportTest, RowsAreWholeWordsOfTheLineWidthWithZerosPastTheLastCell) {
         const std::string p = path(("W" + std::to_string(c.width) + ".BMP").c_str());
         const std::vector<uint8_t> file = exportTo(p);
         ASSERT_EQ(file.size(), 70 + 768 * c.rowBytes);
-        EXPECT_EQ(slice(file, 2, 4), slice(std::vector<uint8_t>{uint8_t(file.size()), uint8_t(file.size() >> 8),
-                                                                  uint8_t(file.size() >> 16), 0},
-                                           0, 4));
+        EXPECT_EQ(file[2] | file[3] << 8 | file[4] << 16 | file[5] << 24, static_cast<int>(file.size()));
+        EXPECT_EQ(file[18] | file[19] << 8, c.width);
         EXPECT_EQ(QImage(QString::fromStdString(p)).size(), QSize(c.width, 768));
         // Generation 0 is the top row, the last row of the file.
         EXPECT_EQ(slice(file, 70 + 767 * c.rowBytes, c.rowBytes), packed(cells(automaton.pageLine)));
