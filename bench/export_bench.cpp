@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 
+#include "bench/fastest_reporter.h"
 #include "engine/automaton.h"
 #include "engine/winmain.h"
 #include "files/bitmap_export.h"
@@ -74,21 +74,6 @@ std::string name(const char* what, Screen s) {
     return std::string(what) + "/" + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            // The fastest repetition counts: other load on the machine only ever slows a run down.
-            const double perRun = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto it = seconds.find(run.run_name.function_name);
-            if (it == seconds.end() || perRun < it->second) seconds[run.run_name.function_name] = perRun;
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +85,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     target = (folder / ("stratile-bench-" + std::to_string(getpid()) + ".BMP")).string();
-    int result = 0;
     {
         plat::qt::Application app(argc, argv);
         for (Screen s : screens) {
@@ -113,19 +97,21 @@ int main(int argc, char** argv) {
                     ->Repetitions(10)
                     ->MinTime(0.05);
         }
+        const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        CollectingReporter reporter;
+        bench::FastestReporter reporter(format);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        std::printf("\nfile on %s\n", folder.c_str());
+        const auto& seconds = reporter.fastestReal;
+        std::fprintf(reporter.ratios(), "\nfile on %s\n", folder.c_str());
         for (Screen s : screens) {
-            auto base = reporter.seconds.find(name("steps", s));
-            if (base == reporter.seconds.end()) continue;
+            auto base = seconds.find(name("steps", s));
+            if (base == seconds.end()) continue;
             for (const char* what : {"export", "export+window"}) {
-                auto it = reporter.seconds.find(name(what, s));
-                if (it == reporter.seconds.end()) continue;
-                std::printf("%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width, s.height, what,
-                            it->second * 1e3, base->second * 1e3, it->second / base->second);
+                auto it = seconds.find(name(what, s));
+                if (it == seconds.end()) continue;
+                std::fprintf(reporter.ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
+                             s.height, what, it->second * 1e3, base->second * 1e3, it->second / base->second);
             }
         }
         if (automaton.startLine) shutDown();
@@ -135,5 +121,5 @@ int main(int argc, char** argv) {
     }
     std::remove(target.c_str());
     std::remove(config.c_str());
-    return result;
+    return 0;
 }

@@ -3,6 +3,8 @@
 // is than the plain loop measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/fastest_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -45,23 +47,6 @@ void registerAll() {
     }
 }
 
-// Keeps the fastest time per iteration of every benchmark (over repetitions).
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "min") continue;
-            const std::string name = run.run_name.str();
-            auto found = best.find(name);
-            if (found == best.end() || run.GetAdjustedCPUTime() < found->second) best[name] = run.GetAdjustedCPUTime();
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,16 +60,19 @@ int main(int argc, char** argv) {
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
     int count = static_cast<int>(args.size());
+    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CollectingReporter reporter;
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    std::fprintf(reporter.ratios(), "\n");
+    const auto& best = reporter.fastestCpu;
     for (int width : widths) {
-        const auto plain = reporter.best.find(benchName("plain", width));
-        const auto fast = reporter.best.find(benchName("fast", width));
-        if (plain == reporter.best.end() || fast == reporter.best.end()) continue;
-        std::printf("ratio width=%d: %.1fx (packing vs plain loop)\n", width, plain->second / fast->second);
+        const auto plain = best.find(benchName("plain", width));
+        const auto fast = best.find(benchName("fast", width));
+        if (plain == best.end() || fast == best.end()) continue;
+        std::fprintf(reporter.ratios(), "ratio width=%d: %.1fx (packing vs plain loop)\n", width,
+                     plain->second / fast->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,8 @@
 // the ratio per width.
 #include <benchmark/benchmark.h>
 
+#include "bench/fastest_reporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,20 +62,6 @@ void referencePass() {
 
 std::string name(const char* what, int width) { return std::string(what) + "/" + std::to_string(width); }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            // The fastest repetition counts: other load on the machine only ever slows a run down.
-            const double perPass = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto it = seconds.find(run.run_name.function_name);
-            if (it == seconds.end() || perPass < it->second) seconds[run.run_name.function_name] = perPass;
-        }
-    }
-};
 
 }  // namespace
 
@@ -92,15 +80,18 @@ int main(int argc, char** argv) {
             for (auto _ : state) referencePass();
         })->Unit(benchmark::kMicrosecond)->Repetitions(10)->MinTime(0.05);
     }
+    const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& seconds = reporter.fastestReal;
     for (int width : widths) {
-        auto fast = reporter.seconds.find(name("pass", width));
-        auto slow = reporter.seconds.find(name("reference", width));
-        if (fast == reporter.seconds.end() || slow == reporter.seconds.end()) continue;
-        std::printf("width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width, 1.0 / fast->second,
-                    1.0 / slow->second, slow->second / fast->second);
+        auto fast = seconds.find(name("pass", width));
+        auto slow = seconds.find(name("reference", width));
+        if (fast == seconds.end() || slow == seconds.end()) continue;
+        std::fprintf(reporter.ratios(), "width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width,
+                     1.0 / fast->second, 1.0 / slow->second, slow->second / fast->second);
     }
     shutDown();
     plat::resetPlatform();

@@ -3,6 +3,8 @@
 // faster each variant is than the reference measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/fastest_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -107,32 +109,13 @@ void registerAll() {
     }
 }
 
-// Keeps the fastest time per iteration of every benchmark (over repetitions).
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool single = run.run_type == Run::RT_Iteration;
-            if (!single && run.aggregate_name != "min") continue;
-            const std::string name = run.run_name.str();
-            const double perIteration = run.GetAdjustedCPUTime();
-            auto found = best.find(name);
-            if (found == best.end() || perIteration < found->second) best[name] = perIteration;
-        }
-    }
-};
-
-void printRatios(const std::map<std::string, double>& best, const char* kernel) {
+void printRatios(std::FILE* out, const std::map<std::string, double>& best, const char* kernel) {
     for (int width : widths) {
         for (const char* what : {"step", "draw"}) {
             const auto reference = best.find(benchName(what, "reference", width));
             const auto variant = best.find(benchName(what, kernel, width));
             if (reference == best.end() || variant == best.end()) continue;
-            std::printf("ratio width=%d: %.1fx (%s %s vs reference)\n", width, reference->second / variant->second,
+            std::fprintf(out, "ratio width=%d: %.1fx (%s %s vs reference)\n", width, reference->second / variant->second,
                         kernel, what);
         }
     }
@@ -153,9 +136,10 @@ int main(int argc, char** argv) {
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
     int count = static_cast<int>(args.size());
+    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CollectingReporter reporter;
+    bench::FastestReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     setStepKernel(chosen);
 
@@ -163,10 +147,10 @@ int main(int argc, char** argv) {
                              : chosen == StepKernel::AVX2 ? "AVX2"
                              : chosen == StepKernel::SSE2 ? "SSE2"
                                                           : "Portable";
-    std::printf("\nKernel chosen for this CPU: %s\n", chosenName);
-    printRatios(reporter.best, chosenName);
+    std::fprintf(reporter.ratios(), "\nKernel chosen for this CPU: %s\n", chosenName);
+    printRatios(reporter.ratios(), reporter.fastestCpu, chosenName);
     for (const Kernel& k : kernels)
-        if (k.kind != chosen) printRatios(reporter.best, k.name);
+        if (k.kind != chosen) printRatios(reporter.ratios(), reporter.fastestCpu, k.name);
     benchmark::Shutdown();
     return 0;
 }

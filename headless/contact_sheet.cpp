@@ -1,0 +1,84 @@
+#include "headless/contact_sheet.h"
+
+#include <cstring>
+
+#include "headless/output_file.h"
+#include "headless/parallel.h"
+#include "headless/png_writer.h"
+#include "headless/rule_code.h"
+
+namespace {
+
+// Larger canvases are refused rather than allocated.
+constexpr int64_t kSheetMaxBytes = int64_t{1} << 31;
+
+// Thumbnail i and its label, straight into its own part of the canvas.
+void drawThumbnail(const SheetSpec& spec, const SheetLayout& layout, size_t i, uint8_t* canvas) {
+    const size_t stride = static_cast<size_t>(layout.width);
+    const auto left = static_cast<size_t>(layout.left(i));
+    const auto top = static_cast<size_t>(layout.top(i));
+    const PictureSpec& look = spec.look;
+    const size_t cells = look.line.size(), k = static_cast<size_t>(look.scale);
+    growGenerations(ruleFromCode(spec.codes[i]), look.line, look.height, [&](int g, const int16_t* line) {
+        const int row = look.upwards ? look.height - 1 - g : g;
+        uint8_t* first = canvas + (top + static_cast<size_t>(row) * k) * stride + left;
+        for (size_t c = 0; c < cells; ++c) std::memset(first + c * k, line[c] & 3, k);
+        for (size_t r = 1; r < k; ++r) std::memcpy(first + r * stride, first, cells * k);
+    });
+    const std::string label = std::to_string(spec.codes[i]);
+    const auto column = static_cast<size_t>(layout.columnLeft(i));
+    // Drawn within its own column, which another thread never touches.
+    drawDigits(label, (layout.columnWidth - digitTextWidth(label)) / 2, static_cast<int>(top) + layout.thumbHeight + 2,
+               kSheetInk, canvas + column, layout.columnWidth, static_cast<int>(layout.height), stride);
+}
+
+}  // namespace
+
+SheetLayout sheetLayout(const SheetSpec& spec) {
+    SheetLayout l;
+    l.thumbWidth = static_cast<int>(spec.look.line.size()) * spec.look.scale;
+    l.thumbHeight = spec.look.height * spec.look.scale;
+    l.columnWidth = l.thumbWidth;
+    for (uint32_t code : spec.codes) l.columnWidth = std::max(l.columnWidth, digitTextWidth(std::to_string(code)));
+    l.columns = std::max(1, spec.columns);
+    l.rows = static_cast<int>((spec.codes.size() + size_t(l.columns) - 1) / size_t(l.columns));
+    l.width = kSheetGap + int64_t{l.columns} * (l.columnWidth + kSheetGap);
+    l.height = kSheetGap + int64_t{l.rows} * (l.thumbHeight + kSheetLabel + kSheetGap);
+    return l;
+}
+
+std::optional<std::string> sheetLimitProblem(const SheetSpec& spec) {
+    if (spec.codes.empty()) return "no rules for the contact sheet";
+    const int64_t side = int64_t{spec.look.scale} * std::max<int64_t>(spec.look.height, int64_t(spec.look.line.size()));
+    if (side > 0x7FFFFFFF) return "the thumbnails would be too large";
+    const SheetLayout l = sheetLayout(spec);
+    if (l.width > 0x7FFFFFFF || l.height > 0x7FFFFFFF || l.width * l.height > kSheetMaxBytes)
+        return "the contact sheet would be " + std::to_string(l.width) + " x " + std::to_string(l.height) +
+               " pixels, more than this program holds in memory (2 GiB); use fewer rules or smaller thumbnails";
+    return std::nullopt;
+}
+
+std::vector<uint8_t> renderSheet(const SheetSpec& spec, int threads) {
+    const SheetLayout layout = sheetLayout(spec);
+    std::vector<uint8_t> canvas(static_cast<size_t>(layout.width * layout.height), kSheetBackground);
+    forEachIndex(spec.codes.size(), threads, [&](size_t i) { drawThumbnail(spec, layout, i, canvas.data()); });
+    return canvas;
+}
+
+std::optional<Failure> writeSheetFile(const SheetSpec& spec, const std::string& path, int threads) {
+    if (formatFromName(path) != PictureFormat::Png)
+        return usageFailure("a contact sheet is written as PNG: name it .png, not '" + path + "'");
+    if (auto problem = sheetLimitProblem(spec)) return usageFailure(*problem);
+    const SheetLayout layout = sheetLayout(spec);
+    const std::vector<uint8_t> canvas = renderSheet(spec, threads);
+    const uint32_t palette[6] = {spec.look.colours[0], spec.look.colours[1], spec.look.colours[2],
+                                 spec.look.colours[3], kSheetBackgroundColour, kSheetInkColour};
+    OutputFile out;
+    if (!out.open(path)) return fileFailure(out.error());
+    PngWriter png(out, static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height), 8, palette);
+    bool ok = true;
+    for (int64_t y = 0; y < layout.height && ok; ++y) ok = png.row(canvas.data() + y * layout.width);
+    if (!(ok && png.finish())) return fileFailure(out.failed() ? out.error() : "cannot encode " + path);
+    if (!out.commit()) return fileFailure(out.error());
+    return std::nullopt;
+}

@@ -1,0 +1,50 @@
+// One picture of one rule: generation 0 is the start line, each row the next
+// generation, grown with the engine's step and written as PNG or as the
+// program's four-bit bitmap.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/automaton.h"
+#include "headless/byte_sink.h"
+#include "headless/cli_args.h"
+#include "headless/png_writer.h"
+
+struct PictureSpec {
+    RuleTable rule{};
+    ColourTable colours{};
+    std::vector<int16_t> line;  // generation 0, states 0..3; its size (2..32767) is the width
+    int height = 0;             // generations 0..height-1, one row each
+    bool upwards = false;       // generation 0 at the bottom, as Draw Upwards draws
+    int scale = 1;              // each cell scale x scale pixels
+};
+
+enum class PictureFormat { Png, Bmp };
+// By the file name's extension, in any letter case.
+std::optional<PictureFormat> formatFromName(const std::string& path);
+
+// Largest side of a bitmap: the program's format keeps sizes in 16 bits.
+constexpr int64_t kBitmapMaxSide = 32767;
+// Why the picture cannot be written in this format, or nothing.
+std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureFormat format);
+
+// Calls row(g, cells) for generations g = 0 .. height-1 in order.
+template <typename RowFn>
+void growGenerations(const RuleTable& rule, const std::vector<int16_t>& line, int height, RowFn&& row);
+
+// Four cells to a byte, most significant bits first, as a two-bit PNG row:
+// (count + 3) / 4 bytes, the bits past the last cell 0.
+void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out);
+// Each cell `scale` times in a row: count * scale cells.
+void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out);
+
+// The picture as a two-bit indexed PNG with the four state colours.
+bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression = {});
+// Writes the picture to `path` in the format its extension names, through a
+// temporary file; nothing when it worked.
+std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path);
+
+#include "headless/picture_grow.h"

@@ -1,0 +1,86 @@
+// What one rule does to one start line: densities at the end, when the line
+// became uniform or entered a cycle, how disordered the last rows are, and a
+// class from simple thresholds (see the README for what each one means).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SurveyParams {
+    int width = 256;        // cells of the start line, 2..32767
+    int generations = 256;  // steps: lines 0 .. generations are looked at
+    int window = 64;        // the last rows whose disorder is measured
+    int maxPeriod = 256;    // longest cycle looked for
+};
+
+enum class RuleClass { Uniform, Periodic, Disordered, Complex };
+const char* className(RuleClass c);
+
+struct RuleStats {
+    uint32_t code = 0;
+    std::array<int32_t, 4> finalCounts{};  // cells of each state in the last line
+    int32_t uniformAt = -1;                // first generation whose cells are all alike, or -1
+    int32_t cycleAt = -1;                  // first generation of the cycle the line ran into, or -1
+    int32_t period = 0;                    // its length in generations
+    int32_t shift = 0;                     // cells the line moves right per period (negative: left)
+    double entropy = 0;                    // of 2x2 blocks in the window, 0 (none) to 1 (random in the states used)
+    double activity = 0;                   // share of window cells unlike the cell above
+    double inputEntropy = 0;               // mean entropy of the neighbourhood sums over the second half, 0..1
+    double inputEntropySd = 0;             // its standard deviation, over means of 8 generations
+    RuleClass ruleClass = RuleClass::Uniform;
+};
+
+// The thresholds of the class, applied in this order: a line that became
+// uniform is uniform; one that entered a cycle is periodic, or complex when
+// the cycle began only after a long transient; of the others, one whose
+// input entropy swings (structures meeting and dying) is complex, one whose
+// last rows are disordered enough is disordered, and the rest (few
+// structures on a quiet or periodic background) complex.
+struct ClassThresholds {
+    double longTransient = 0.25;     // share of the generations after which a cycle start is late
+    double swingingInputSd = 0.03;   // input entropy standard deviation from which it swings
+    double disorderedEntropy = 0.4;  // block entropy from which the last rows are disordered
+};
+RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});
+
+// Surveys rules one after another with buffers kept from rule to rule; one
+// per thread.
+class RuleSurveyor {
+public:
+    RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine);
+    RuleStats survey(uint32_t code);
+
+private:
+    struct Canon {
+        int32_t generation = -1;  // whose line this is, -1 while not computed
+        uint64_t hash = 0;
+        int32_t rotation = 0;
+        int32_t gramsOf = -1;     // the same for the hash of the four-cell groups
+        uint64_t grams = 0;
+    };
+    int16_t* line(int32_t generation);
+    uint64_t groupHash(int32_t generation);
+    const Canon& canonical(int32_t generation);
+    bool findCycle(int32_t generation, RuleStats& s);
+    void remember(int32_t generation, uint64_t key);
+    void windowPair(const int16_t* above, const int16_t* row);
+    int32_t spatialPeriod(const int16_t* cells) const;
+
+    SurveyParams p_;
+    std::vector<int16_t> start_;
+    int slots_;                           // lines kept: maxPeriod + 1
+    std::vector<int16_t> history_;        // slots_ lines, generation g in slot g % slots_
+    std::vector<int32_t> sameBefore_;     // per slot: the last earlier generation with the same counts
+    std::vector<Canon> canon_;            // per slot
+    std::vector<uint64_t> tableKey_;      // counts -> last generation with them, open addressing
+    std::vector<int32_t> tableGeneration_;
+    std::vector<uint32_t> tableEpoch_;    // entries of earlier rules are stale
+    uint32_t epoch_ = 0;
+    uint64_t base_, basePowerWidth_;      // rotation hash
+    std::array<uint64_t, 256> groupValue_;  // a random value per group of four cells
+    std::array<std::array<uint32_t, 256>, 4> blocks_{};  // 2x2 blocks of the window
+    uint64_t changed_ = 0;
+    std::vector<double> inputEntropies_;
+};
