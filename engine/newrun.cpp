@@ -1,5 +1,6 @@
 #include "engine/newrun.h"
 
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "engine/winmain.h"
 #include "mainwin/titles.h"
@@ -10,7 +11,7 @@ void newRun() {
     a.drawRow = a.topRow;
     switch (a.ruleType) {
     case RuleFixed: break;
-    case RuleManual: break;  // the manual rule dialog arrives with the rule dialogs
+    case RuleManual: manualRuleDialog(); break;
     case RuleRandom1: randomRule(false); break;
     case RuleRandom2:
         seedFromClock();
@@ -26,7 +27,12 @@ void newRun() {
     setTitleRuleOnly();
     switch (a.startLineType) {
     case StartFixed: break;
-    case StartManual: break;  // the manual start-line dialog arrives with the start-line dialogs
+    case StartManual: {
+        RECT client;
+        GetClientRect(mainWindow, &client);
+        manualStartLineDialog(client.right);
+        break;
+    }
     case StartRandom1: randomStartLine(); break;
     case StartRandom2:
         seedFromClock();

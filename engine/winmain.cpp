@@ -5,6 +5,7 @@
 
 #include "controls/gauge.h"
 #include "controls/toolbar.h"
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
@@ -42,6 +43,7 @@ void registerClasses(HINSTANCE instance) {
     wc.lpszClassName = "Stratile";
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
+    registerColourBoxClass(instance);
 
     wc = WNDCLASS{};
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
@@ -225,6 +227,7 @@ void resetProgramState() {
     resetMainWindowState();
     resetRuleFileState();
     resetGaugeClass();
+    resetDialogState();
     resetToolbarDrawing();
     resetBitmapExport();
 }

@@ -1,5 +1,6 @@
 #include "mainwin/mainproc.h"
 
+#include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "files/bitmap_export.h"
 #include "files/rule_files.h"
@@ -47,11 +48,10 @@ void dispatchCommand(WPARAM id) {
     case CM_REGISTER: helpRegisterCommand(); break;
     case CM_ABOUT: aboutCommand(); break;
     case CM_ZOOM: zoomCommand(); break;
+    case CM_RULETYPE: ruleTypeCommand(); break;
+    case CM_STARTLINE: startLineCommand(); break;
+    case CM_COLOURS: coloursCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
-    // Their handlers arrive with the settings dialogs.
-    case CM_RULETYPE:
-    case CM_STARTLINE:
-    case CM_COLOURS: break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

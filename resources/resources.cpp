@@ -2,6 +2,7 @@
 
 void registerMainMenu();
 void registerAboutBox();
+void registerSettingsDialogs();
 void registerDescDialog();
 void registerIcons();
 void registerToolbarStrip();
@@ -9,6 +10,7 @@ void registerToolbarStrip();
 void registerProgramResources() {
     registerMainMenu();
     registerAboutBox();
+    registerSettingsDialogs();
     registerDescDialog();
     registerIcons();
     registerToolbarStrip();

@@ -38,6 +38,7 @@ struct WindowView {
     bool visible = false;
     bool enabled = true;
     int check = 0;         // buttons
+    bool pushed = false;   // buttons: shown pressed
     int textLimit = 0;     // edit boxes; 0 means none
     HICON icon = 0;        // the class icon
     HMENU menu = 0;
@@ -84,7 +85,7 @@ public:
     virtual void windowShown(HWND, bool /*visible*/) {}
     virtual void windowMoved(HWND) {}
     virtual void textChanged(HWND) {}
-    virtual void stateChanged(HWND) {}  // enabled, check state, text limit
+    virtual void stateChanged(HWND) {}  // enabled, check and pushed state, text limit
     virtual void focusChanged(HWND) {}
     virtual void menuChanged(HMENU) {}
     virtual void cursorChanged(StandardCursor) {}

@@ -88,6 +88,32 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case BM_GETCHECK:
         return w->check;
+    case BM_SETSTATE:
+        if (w->pushed != (wParam != 0)) {
+            w->pushed = wParam != 0;
+            backend().stateChanged(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case BM_GETSTATE:
+        return (w->check & 3) | (w->pushed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0);
+    // Space presses the focused button and its release clicks it.
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && w->kind != ControlKind::GroupBox) SendMessage(hwnd, BM_SETSTATE, 1, 0);
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && w->pushed) {
+            SendMessage(hwnd, BM_SETSTATE, 0, 0);
+            if (w->parent) SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(hwnd, BN_CLICKED));
+        }
+        return 0;
+    case WM_KILLFOCUS:
+        if (w->pushed) SendMessage(hwnd, BM_SETSTATE, 0, 0);
+        return 0;
+    case WM_ERASEBKGND:
+        // A group box shows what lies inside it.
+        if (w->kind == ControlKind::GroupBox) return 1;
+        break;
     case BM_SETSTYLE:
         w->style = (w->style & ~0xFFFFu) | wParam;
         w->kind = buttonKind(w->style);

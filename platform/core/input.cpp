@@ -86,10 +86,20 @@ void mouseInput(HWND topLevel, MouseEvent event, int x, int y) {
     }
 }
 
-void keyInput(HWND topLevel, bool down, WPARAM virtualKey) {
+void keyInput(HWND topLevel, bool down, WPARAM virtualKey, unsigned modifiers) {
     if (!IsWindow(topLevel) || !acceptsInput(topLevel)) return;
     HWND target = (queueState().focus && topLevelOf(queueState().focus) == topLevel) ? queueState().focus : topLevel;
-    postInputMessage(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, 1);
+    bool alt = (modifiers & KeyAlt) != 0;
+    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    // Bit 29: Alt was held; bits 30 and 31: a release.
+    LPARAM flags = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
+    postInputMessage(target, message, virtualKey, flags, modifiers);
+}
+
+void controlFocused(HWND control) {
+    Window* w = findWindow(control);
+    if (!w || !(w->style & WS_CHILD) || !acceptsInput(control) || !IsWindowVisible(control)) return;
+    if (queueState().focus != control) SetFocus(control);
 }
 
 void menuCommand(HWND topLevel, UINT id) {
@@ -135,6 +145,13 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() { return queueState().focus; }
+
+int16_t GetKeyState(int virtualKey) {
+    unsigned keys = queueState().keys;
+    bool down = (virtualKey == VK_SHIFT && (keys & KeyShift)) || (virtualKey == VK_CONTROL && (keys & KeyControl)) ||
+                (virtualKey == VK_MENU && (keys & KeyAlt));
+    return down ? static_cast<int16_t>(0x8000) : 0;
+}
 
 HWND SetCapture(HWND hwnd) {
     HWND old = queueState().capture;

@@ -12,9 +12,16 @@ enum class MouseEvent { Move, LeftDown, LeftUp, LeftDoubleClick };
 // Goes to the window holding the capture, else to the deepest visible child
 // under the point; a movement first sends WM_SETCURSOR.
 void mouseInput(HWND topLevel, MouseEvent event, int x, int y);
+// Modifier keys held with a key.
+enum KeyModifier : unsigned { KeyShift = 1, KeyControl = 2, KeyAlt = 4 };
 // A key pressed or released while the top-level window (or one of its
-// controls) had the focus.
-void keyInput(HWND topLevel, bool down, WPARAM virtualKey);
+// controls) had the focus. It goes to the window with the core's focus; with
+// Alt held it arrives as WM_SYSKEYDOWN / WM_SYSKEYUP. GetKeyState tells the
+// modifiers once the program has taken the message.
+void keyInput(HWND topLevel, bool down, WPARAM virtualKey, unsigned modifiers = 0);
+// The user put the toolkit's focus on a native control (by clicking it): the
+// core's focus, which native widgets otherwise follow, moves there.
+void controlFocused(HWND control);
 // A menu item was chosen.
 void menuCommand(HWND topLevel, UINT id);
 // A native control was clicked (buttons) or edited (edit boxes).

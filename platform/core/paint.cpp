@@ -6,17 +6,21 @@
 
 namespace plat {
 
-void eraseBackground(HWND hwnd, HDC dc) {
+void eraseBackgroundParts(HWND hwnd, HDC dc, const std::vector<RECT>& parts) {
     Window* w = findWindow(hwnd);
     if (!w || !w->cls) return;
     HBRUSH brush = w->cls->wc.hbrBackground;
     if (brush == 0) return;
     bool temporary = brush <= COLOR_COUNT + 1;
     if (temporary) brush = CreateSolidBrush(GetSysColor(brush - 1));
+    for (const RECT& r : parts) FillRect(dc, &r, brush);
+    if (temporary) DeleteObject(brush);
+}
+
+void eraseBackground(HWND hwnd, HDC dc) {
     RECT box;
     GetClipBox(dc, &box);
-    FillRect(dc, &box, brush);
-    if (temporary) DeleteObject(brush);
+    eraseBackgroundParts(hwnd, dc, {box});
 }
 
 namespace {

@@ -40,15 +40,16 @@ QueueState& queueState() {
     return state;
 }
 
-void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    queueState().queue.push_back(MSG{hwnd, message, wParam, lParam, ++queueState().tick, {0, 0}});
+void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, unsigned keys) {
+    queueState().queue.push_back({MSG{hwnd, message, wParam, lParam, ++queueState().tick, {0, 0}}, keys});
 }
 
 bool messagesWaiting() { return !queueState().queue.empty() || queueState().quitPending || findPaintWindow(0) != 0; }
 
 void forgetWindow(HWND hwnd) {
     auto& q = queueState().queue;
-    q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }), q.end());
+    q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }),
+            q.end());
     forgetFocusAndCapture(hwnd);
 }
 
@@ -81,9 +82,12 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     backend().pump();
     auto& q = queueState().queue;
     for (auto it = q.begin(); it != q.end(); ++it) {
-        if (!isOrBelow(it->hwnd, hwnd) || !inRange(it->message, first, last)) continue;
-        if (msg) *msg = *it;
-        if (flags & PM_REMOVE) q.erase(it);
+        if (!isOrBelow(it->msg.hwnd, hwnd) || !inRange(it->msg.message, first, last)) continue;
+        if (msg) *msg = it->msg;
+        if (flags & PM_REMOVE) {
+            if (it->msg.message >= WM_KEYDOWN && it->msg.message <= WM_SYSKEYUP) queueState().keys = it->keys;
+            q.erase(it);
+        }
         return TRUE;
     }
     if (queueState().quitPending && hwnd == 0 && inRange(WM_QUIT, first, last)) {

@@ -36,6 +36,7 @@ bool viewWindow(HWND hwnd, WindowView* out) {
     out->visible = w->visible;
     out->enabled = !(w->style & WS_DISABLED);
     out->check = w->check;
+    out->pushed = w->pushed;
     out->textLimit = w->textLimit;
     out->icon = w->cls ? w->cls->wc.hIcon : 0;
     out->menu = (w->style & WS_CHILD) ? 0 : w->menu;

@@ -49,6 +49,7 @@ struct Window {
     // Controls
     ControlKind kind = ControlKind::None;
     int check = 0;
+    bool pushed = false;  // buttons: drawn pressed (the Space key is down on it)
     int textLimit = 0;
     HICON icon = 0;
     // Dialogs
@@ -84,9 +85,16 @@ struct WindowManagerState {
 };
 WindowManagerState& windowManager();
 
+// A queued message and the modifier keys (KeyShift...) held when it was sent.
+struct QueuedMessage {
+    MSG msg;
+    unsigned keys = 0;
+};
+
 // The message queue and where input goes.
 struct QueueState {
-    std::deque<MSG> queue;
+    std::deque<QueuedMessage> queue;
+    unsigned keys = 0;  // the modifiers of the key message taken last
     bool quitPending = false;
     int quitCode = 0;
     DWORD tick = 0;
@@ -110,7 +118,8 @@ std::vector<HWND> allWindowsInOrder();
 const WindowClass* findClass(const char* name);
 RECT nonClientFor(DWORD style, bool child, bool hasMenu);
 void sendSize(HWND hwnd);
-// Handles a dialog's keyboard interface (Escape, Enter); true when it took the message.
+// Handles a dialog's keyboard interface (Tab, arrows, Enter, Escape,
+// mnemonics); true when it took the message.
 bool isDialogMessage(HWND dialog, const MSG* msg);
 LRESULT dialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void registerBuiltinClasses();
@@ -121,8 +130,10 @@ void forgetFocusAndCapture(HWND hwnd);
 void destroyMenu(HMENU menu);
 // Fills the invalid area of a window with its class background.
 void eraseBackground(HWND hwnd, HDC dc);
+// Fills these parts of the window's client area with its class background.
+void eraseBackgroundParts(HWND hwnd, HDC dc, const std::vector<RECT>& parts);
 
-void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, unsigned keys = 0);
 bool messagesWaiting();
 void waitForInput();
 

@@ -5,6 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QValidator>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,7 +42,51 @@ protected:
     void nextCheckState() override {}
 };
 
+// An edit box without automatic horizontal scrolling: typing stops where the
+// text would pass the box's visible width.
+class EditBox : public QLineEdit {
+public:
+    EditBox(const QString& text, QWidget* parent, bool scrolls) : QLineEdit(text, parent), shown_(text) {
+        if (scrolls) return;
+        setValidator(new FitsWidth(this));
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t; });
+    }
+    bool scrolls() const { return validator() == nullptr; }
+    // The width the text may take without scrolling.
+    int room() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        QMargins m = textMargins();
+        // Qt keeps two pixels on either side of the text, and one for the caret.
+        return r.width() - m.left() - m.right() - 2 * 2 - 1;
+    }
+
+private:
+    class FitsWidth : public QValidator {
+    public:
+        explicit FitsWidth(EditBox* edit) : QValidator(edit), edit_(edit) {}
+        State validate(QString& input, int&) const override {
+            // Shortening is always allowed, even of a text set wider by the program.
+            if (input.size() <= edit_->shown_.size()) return Acceptable;
+            return edit_->fontMetrics().horizontalAdvance(input) <= edit_->room() ? Acceptable : Invalid;
+        }
+
+    private:
+        EditBox* edit_;
+    };
+    QString shown_;  // the text before the change being validated
+};
+
 QString latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
+
+// Button texts keep their '&' underline, but the core finds the mnemonics.
+void setButtonText(QAbstractButton* b, const QString& text) {
+    b->setText(text);
+    b->setShortcut(QKeySequence());
+}
+
+HWND hwndOf(QObject* o) { return static_cast<HWND>(o->property("stratileHwnd").toUInt()); }
 
 bool isButton(WindowKind k) {
     return k == WindowKind::PushButton || k == WindowKind::DefPushButton || k == WindowKind::RadioButton ||
@@ -55,7 +104,59 @@ qint64 presentInterval() {
 
 }  // namespace
 
-QtBackend::QtBackend() { sinceFlush_.start(); }
+// Keys and focus of the views and native controls. The core's focus is the
+// truth: keys go to it, except what an edit box types or moves its caret
+// with; a click that focuses a native control moves the core's focus there;
+// any other focus change Qt makes by itself is turned back to the core's.
+class QtBackend::InputRouter : public QObject {
+public:
+    explicit InputRouter(QtBackend& backend) : backend_(backend) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return key(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+            focusIn(watched, static_cast<QFocusEvent*>(event)->reason());
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool key(QObject* watched, QKeyEvent* e) {
+        if (qobject_cast<QLineEdit*>(watched) && !(e->modifiers() & Qt::AltModifier)) {
+            int k = e->key();
+            if (k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Return && k != Qt::Key_Enter &&
+                k != Qt::Key_Escape)
+                return false;
+        }
+        TopLevelWidget* top = backend_.topLevelFor(hwndOf(watched));
+        return top && routeKey(top->hwnd(), e);
+    }
+
+    void focusIn(QObject* watched, Qt::FocusReason reason) {
+        if (backend_.syncingFocus_) return;
+        HWND h = hwndOf(watched);
+        if (reason == Qt::MouseFocusReason && backend_.controls_.count(h)) {
+            controlFocused(h);
+            return;
+        }
+        HWND focus = GetFocus();
+        if (focus && backend_.topLevelFor(focus) == backend_.topLevelFor(h)) backend_.focusChanged(focus);
+    }
+
+    QtBackend& backend_;
+};
+
+QtBackend::QtBackend() : router_(std::make_unique<InputRouter>(*this)) { sinceFlush_.start(); }
+
+void QtBackend::watch(QWidget* widget, HWND hwnd) {
+    widget->setProperty("stratileHwnd", static_cast<uint>(hwnd));
+    widget->installEventFilter(router_.get());
+}
 
 QtBackend::~QtBackend() {
     for (auto& [h, w] : topLevels_) delete w;
@@ -146,6 +247,7 @@ void QtBackend::windowCreated(HWND hwnd) {
         widget->move(v.rect.left, v.rect.top);
     }
     topLevels_[hwnd] = widget;
+    watch(widget->view(), hwnd);
 }
 
 void QtBackend::createControl(HWND hwnd, const WindowView& v) {
@@ -156,27 +258,31 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
     switch (v.kind) {
     case WindowKind::PushButton:
     case WindowKind::DefPushButton: {
-        auto* b = new QPushButton(text, top->view());
+        auto* b = new QPushButton(top->view());
+        setButtonText(b, text);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
     case WindowKind::RadioButton: {
-        auto* b = new RadioButton(text, top->view());
+        auto* b = new RadioButton(top->view());
+        setButtonText(b, text);
         b->setAutoExclusive(false);
         QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
     case WindowKind::CheckBox: {
-        auto* b = new CheckBox(text, top->view());
+        auto* b = new CheckBox(top->view());
+        setButtonText(b, text);
         QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
         break;
     }
     case WindowKind::Edit: {
-        auto* e = new QLineEdit(text, top->view());
+        auto* e = new EditBox(text, top->view(), (v.style & ES_AUTOHSCROLL) != 0);
+        if (!e->scrolls()) e->setCursorPosition(0);
         QObject::connect(e, &QLineEdit::textEdited, e,
                          [hwnd](const QString& t) { controlTextEdited(hwnd, t.toLatin1().constData()); });
         widget = e;
@@ -187,6 +293,7 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
     }
     widget->setFont(QApplication::font());
     controls_[hwnd] = widget;
+    watch(widget, hwnd);
     widget->setGeometry(v.rect.left, v.rect.top, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
     syncControl(hwnd, v);
     widget->setVisible(v.visible);
@@ -209,6 +316,7 @@ void QtBackend::windowDestroyed(HWND hwnd) {
         delete c->second.data();
         controls_.erase(c);
     }
+    pushedShown_.erase(hwnd);
 }
 
 void QtBackend::windowShown(HWND hwnd, bool visible) {
@@ -241,10 +349,14 @@ void QtBackend::textChanged(HWND hwnd) {
     if (!widget || !viewWindow(hwnd, &v)) return;
     if (topLevels_.count(hwnd)) {
         widget->setWindowTitle(latin1(v.text));
-    } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-        if (e->text() != latin1(v.text)) e->setText(latin1(v.text));
+    } else if (auto* e = dynamic_cast<EditBox*>(widget)) {
+        if (e->text() != latin1(v.text)) {
+            e->setText(latin1(v.text));
+            // A box that does not scroll shows the text's beginning.
+            if (!e->scrolls()) e->setCursorPosition(0);
+        }
     } else if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
-        b->setText(latin1(v.text));
+        setButtonText(b, latin1(v.text));
     }
 }
 
@@ -257,6 +369,13 @@ void QtBackend::syncControl(HWND hwnd, const WindowView& v) {
         bool checkable = v.kind == WindowKind::RadioButton || v.kind == WindowKind::CheckBox;
         if (b->isCheckable() != checkable) b->setCheckable(checkable);
         if (checkable) b->setChecked(v.check != 0);
+        // Only a change of the core's pushed state touches the look, so that
+        // a mouse press in progress is left alone.
+        bool& shown = pushedShown_[hwnd];
+        if (shown != v.pushed) {
+            shown = v.pushed;
+            b->setDown(v.pushed);
+        }
     }
     if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setMaxLength(v.textLimit > 0 ? v.textLimit : 32767);
 }
@@ -271,11 +390,24 @@ void QtBackend::stateChanged(HWND hwnd) {
     widget->setVisible(v.visible);
 }
 
+QWidget* QtBackend::focusWidgetFor(HWND hwnd) const {
+    auto c = controls_.find(hwnd);
+    if (c != controls_.end()) return c->second.data();
+    // A top-level window, or a control the core draws: its surface takes the keys.
+    TopLevelWidget* top = topLevelFor(hwnd);
+    return top ? top->view() : nullptr;
+}
+
 void QtBackend::focusChanged(HWND hwnd) {
-    QWidget* widget = widgetFor(hwnd);
-    if (!widget) return;
-    if (auto* t = qobject_cast<TopLevelWidget*>(widget)) t->view()->setFocus();
-    else widget->setFocus();
+    QWidget* widget = focusWidgetFor(hwnd);
+    if (!widget || widget->hasFocus()) return;
+    syncingFocus_ = true;
+    // As if by Tab: Qt then marks the focus, as dialogs always did, and an
+    // edit box offers its whole text for replacing.
+    widget->setFocus(Qt::TabFocusReason);
+    // Also while the window is not yet active, when Qt would not mark it.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    syncingFocus_ = false;
 }
 
 void QtBackend::menuChanged(HMENU) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <QElapsedTimer>
@@ -46,8 +47,12 @@ public:
     // The widget showing a top-level window, or the native widget of a control.
     QWidget* widgetFor(HWND hwnd) const;
     TopLevelWidget* topLevelFor(HWND hwnd) const;
+    // The widget that holds Qt's focus while the core's focus is on hwnd.
+    QWidget* focusWidgetFor(HWND hwnd) const;
 
 private:
+    class InputRouter;
+    void watch(QWidget* widget, HWND hwnd);
     void flushWindow(HWND hwnd, TopLevelWidget* widget);
     void createControl(HWND hwnd, const WindowView& view);
     void syncControl(HWND hwnd, const WindowView& view);
@@ -57,6 +62,9 @@ private:
     std::map<std::string, QPointer<QWidget>> helpWindows_;
     QElapsedTimer sinceFlush_;
     std::map<HWND, QElapsedTimer> sincePresent_;
+    std::map<HWND, bool> pushedShown_;
+    std::unique_ptr<InputRouter> router_;
+    bool syncingFocus_ = false;
     bool waitCursorShown_ = false;
 };
 

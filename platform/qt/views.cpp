@@ -27,7 +27,12 @@ WPARAM virtualKey(int key) {
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
     default:
         if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
             return static_cast<WPARAM>(key);
@@ -83,16 +88,34 @@ void SurfaceView::mouseDoubleClickEvent(QMouseEvent* e) {
         mouseInput(hwnd_, MouseEvent::LeftDoubleClick, e->position().toPoint().x(), e->position().toPoint().y());
 }
 
-void SurfaceView::keyPressEvent(QKeyEvent* e) {
+unsigned keyModifiers(const QKeyEvent* e) {
+    unsigned m = 0;
+    if (e->modifiers() & Qt::ShiftModifier || e->key() == Qt::Key_Backtab) m |= KeyShift;
+    if (e->modifiers() & Qt::ControlModifier) m |= KeyControl;
+    if (e->modifiers() & Qt::AltModifier) m |= KeyAlt;
+    return m;
+}
+
+bool routeKey(HWND topLevel, QKeyEvent* e) {
     WPARAM vk = virtualKey(e->key());
-    if (vk && vk != VK_TAB) keyInput(hwnd_, true, vk);
-    else QWidget::keyPressEvent(e);
+    if (!vk) return false;
+    // A held key repeats its press only, as the old keyboard did.
+    if (e->type() == QEvent::KeyRelease && e->isAutoRepeat()) return true;
+    keyInput(topLevel, e->type() == QEvent::KeyPress, vk, keyModifiers(e));
+    return true;
+}
+
+void SurfaceView::keyPressEvent(QKeyEvent* e) {
+    if (!routeKey(hwnd_, e)) QWidget::keyPressEvent(e);
 }
 
 void SurfaceView::keyReleaseEvent(QKeyEvent* e) {
-    WPARAM vk = virtualKey(e->key());
-    if (vk && vk != VK_TAB) keyInput(hwnd_, false, vk);
-    else QWidget::keyReleaseEvent(e);
+    if (!routeKey(hwnd_, e)) QWidget::keyReleaseEvent(e);
+}
+
+bool SurfaceView::focusNextPrevChild(bool) {
+    // Tab belongs to the core's dialog handling, not to Qt's focus chain.
+    return false;
 }
 
 namespace {
@@ -224,9 +247,13 @@ void TopLevelWidget::moveEvent(QMoveEvent*) {
 }
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* e) {
-    WPARAM vk = virtualKey(e->key());
-    if (vk == VK_RETURN || vk == VK_ESCAPE) keyInput(hwnd_, true, vk);
-    else QWidget::keyPressEvent(e);
+    if (!routeKey(hwnd_, e)) QWidget::keyPressEvent(e);
 }
+
+void TopLevelWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!routeKey(hwnd_, e)) QWidget::keyReleaseEvent(e);
+}
+
+bool TopLevelWidget::focusNextPrevChild(bool) { return false; }
 
 }  // namespace plat::qt

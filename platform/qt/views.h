@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMenuBar>
 #include <QWidget>
@@ -29,6 +30,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     HWND hwnd_;
@@ -53,6 +55,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -69,5 +73,10 @@ private:
 
 // The virtual-key code of a Qt key, 0 when the program has no use for it.
 WPARAM virtualKey(int qtKey);
+// KeyShift, KeyControl, KeyAlt of a key event.
+unsigned keyModifiers(const QKeyEvent* event);
+// Hands a key press or release to the core's focus in the top-level window;
+// false for a key the program has no use for.
+bool routeKey(HWND topLevel, QKeyEvent* event);
 
 }  // namespace plat::qt

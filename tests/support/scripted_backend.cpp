@@ -19,6 +19,10 @@ void ScriptedBackend::wait() {
         act();
         return;
     }
+    if (responder_) {
+        responder_->waiting();
+        return;
+    }
     if (strict_) ADD_FAILURE() << "the program waited for input that no test script gives";
     // Nothing will come: end the dialog that waits, or the wait would never end.
     for (auto it = modalDialogs.rbegin(); it != modalDialogs.rend(); ++it)
@@ -36,6 +40,10 @@ void ScriptedBackend::modalLoopStarted(HWND dialog) {
         act(dialog);
         return;
     }
+    if (responder_) {
+        responder_->modalStarted(dialog);
+        return;
+    }
     if (strict_) {
         char caption[128];
         GetWindowText(dialog, caption, sizeof caption);
@@ -51,12 +59,14 @@ int ScriptedBackend::messageBox(HWND owner, const char* text, const char* captio
         boxAnswers_.pop_front();
         return answer;
     }
+    if (responder_) return responder_->messageBox(boxes.back());
     if (strict_) ADD_FAILURE() << "unexpected message box: " << boxes.back().text;
     return (flags & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
 }
 
 bool ScriptedBackend::fileDialog(const plat::FileDialogRequest& request, std::string* path) {
     fileDialogs.push_back(request);
+    if (fileAnswers_.empty() && responder_) return responder_->fileDialog(request, path);
     if (fileAnswers_.empty()) {
         if (strict_) ADD_FAILURE() << "unexpected file dialog";
         return false;

@@ -29,6 +29,19 @@ struct HelpCall {
     std::string html;
 };
 
+// Answers what no script line answers, for tests that poke the program at
+// random: each returns its answer; the defaults are those of a lenient script.
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual int messageBox(const MessageBoxCall& call) = 0;
+    // False: cancelled; otherwise *path is the chosen file.
+    virtual bool fileDialog(const plat::FileDialogRequest& request, std::string* path) = 0;
+    // A modal dialog is up, or a modal loop waits for input.
+    virtual void modalStarted(HWND dialog) = 0;
+    virtual void waiting() = 0;
+};
+
 class ScriptedBackend : public plat::Backend {
 public:
     explicit ScriptedBackend(plat::Backend* inner = nullptr);
@@ -40,6 +53,8 @@ public:
     // that the script does not answer fails the test, and is answered with
     // Cancel (a dialog is ended with -1). Lenient: default answers, silently.
     void setStrict(bool strict) { strict_ = strict; }
+    // Takes every question the script does not answer (no failures then).
+    void setResponder(Responder* responder) { responder_ = responder; }
 
     // Answers for the next questions, taken in order.
     void answerMessageBox(int answer) { boxAnswers_.push_back(answer); }
@@ -89,6 +104,7 @@ private:
     plat::Backend* inner_;
     plat::Backend* previous_;
     bool strict_ = true;
+    Responder* responder_ = nullptr;
     std::deque<int> boxAnswers_;
     std::deque<std::pair<bool, std::string>> fileAnswers_;
     std::deque<std::function<void(HWND)>> modalActions_;

@@ -1,0 +1,5 @@
+#include "dialogs/dialogs.h"
+
+DialogState dialogState;
+
+void resetDialogState() { dialogState = DialogState{}; }

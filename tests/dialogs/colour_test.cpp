@@ -1,0 +1,174 @@
+// The colour dialog and its colour boxes: what they draw, and how mouse and
+// keyboard choose colours.
+#include <QAbstractButton>
+
+#include "dialog_fixture.h"
+#include "platform/qt/views.h"
+
+namespace {
+
+// The rectangle filled with `colour` inside a one-pixel black outline.
+::testing::AssertionResult outlined(HWND dialog, RECT r, COLORREF colour) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+            COLORREF want = edge ? RGB(0, 0, 0) : colour;
+            COLORREF got = DialogTest::dialogPixel(dialog, x, y);
+            if (got != want)
+                return ::testing::AssertionFailure() << "pixel " << x - r.left << "," << y - r.top << " is " << std::hex
+                                                     << got << ", want " << want;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+bool shownChecked(HWND dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(DialogTest::widget(dialog, id));
+    return b && b->isChecked();
+}
+
+QWidget* surfaceOf(HWND dialog) { return DialogTest::qt().topLevelFor(dialog)->view(); }
+QPoint centreOf(HWND dialog, int id) {
+    RECT r = DialogTest::controlRect(dialog, id);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TheColourBoxClassIsRegisteredAtStartUp) {
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo(appInstance, "ColourBox", &wc));
+    EXPECT_EQ(wc.style, CS_HREDRAW | CS_VREDRAW);
+    EXPECT_EQ(wc.lpfnWndProc, ColourBoxWndProc);
+    EXPECT_EQ(wc.cbClsExtra + wc.cbWndExtra, 0);
+    EXPECT_EQ(wc.hbrBackground, GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(wc.hCursor, LoadCursor(0, IDC_ARROW));
+}
+
+TEST_F(DialogTest, SwatchesAndColourBoxesShowTheirColoursInABlackOutline) {
+    automaton.colourTable = {PaletteTable[4], PaletteTable[9], PaletteTable[14], PaletteTable[7]};
+    inDialog({[](HWND) {},  // the posted selection of state 0 and the painting come first
+              [](HWND d) {
+                  paintNow();
+                  EXPECT_TRUE(shownChecked(d, 20));
+                  for (int k = 0; k < 4; ++k) {
+                      RECT r = controlRect(d, 10 + k);
+                      EXPECT_EQ(r.right - r.left, plat::dialogUnitsToPixelsX(16));
+                      EXPECT_TRUE(outlined(d, r, automaton.colourTable[static_cast<size_t>(k)])) << "swatch " << k;
+                  }
+                  for (int i = 0; i < 16; ++i) {
+                      RECT r = controlRect(d, 30 + i);
+                      EXPECT_EQ(r.left, plat::dialogUnitsToPixelsX(108 + 14 * (i % 4))) << i;
+                      EXPECT_EQ(r.top, plat::dialogUnitsToPixelsY(6 + 14 * (i / 4))) << i;
+                      EXPECT_TRUE(outlined(d, r, PaletteTable[i])) << "box " << i;
+                  }
+                  // The dialog painting itself again leaves the swatches.
+                  InvalidateRect(d, nullptr, TRUE);
+                  paintNow();
+                  EXPECT_TRUE(outlined(d, controlRect(d, 11), PaletteTable[9]));
+                  typeKey(Qt::Key_Escape);
+              }});
+    command(CM_COLOURS);
+}
+
+TEST_F(DialogTest, ByKeyboardTabReachesOnlyTheFirstBoxAndSpaceThereSetsBlack) {
+    automaton.colourTable[2] = PaletteTable[7];
+    inDialog({
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));  // the first tab stop
+            EXPECT_TRUE(qtFocusFollowsCore());
+            typeKey(Qt::Key_Tab);
+        },
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, IDOK));
+            typeKey(Qt::Key_Tab);
+        },
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));
+            EXPECT_TRUE(qtFocusFollowsCore());  // Qt's focus on the surface the box is drawn on
+            clickOn(widget(d, 22));             // state 2
+        },
+        [](HWND d) {
+            EXPECT_TRUE(shownChecked(d, 22));
+            EXPECT_FALSE(shownChecked(d, 20));
+            typeKey(Qt::Key_Tab);  // from the clicked button on to the box
+        },
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));
+            typeKey(Qt::Key_Space);
+        },
+        [](HWND d) {
+            EXPECT_EQ(automaton.colourTable[2], PaletteTable[0]);
+            paintNow();
+            EXPECT_TRUE(outlined(d, controlRect(d, 12), PaletteTable[0]));
+            EXPECT_TRUE(shownChecked(d, 22));
+            typeKey(Qt::Key_Escape);
+        },
+    });
+    command(CM_COLOURS);
+    EXPECT_EQ(automaton.colourTable[2], PaletteTable[0]);  // Escape undoes nothing
+}
+
+TEST_F(DialogTest, AColourIsSetByTheReleaseOverABoxAndEachOpeningStartsWithState0) {
+    inDialog({[](HWND d) { clickOn(widget(d, 23)); },
+              [](HWND d) {
+                  EXPECT_EQ(dialogState.selectedState, 3);
+                  // Pressed on the background, released over the yellow box.
+                  QTest::mousePress(surfaceOf(d), Qt::LeftButton, {}, QPoint(2, 2));
+                  QTest::mouseRelease(surfaceOf(d), Qt::LeftButton, {}, centreOf(d, 36));
+              },
+              [](HWND d) {
+                  EXPECT_EQ(automaton.colourTable[3], PaletteTable[6]);
+                  // The press on the surface took Qt's focus; it went back to the core's.
+                  EXPECT_EQ(GetFocus(), GetDlgItem(d, 23));
+                  EXPECT_TRUE(qtFocusFollowsCore());
+                  // Pressed over a box, released elsewhere: nothing.
+                  QTest::mousePress(surfaceOf(d), Qt::LeftButton, {}, centreOf(d, 33));
+                  QTest::mouseRelease(surfaceOf(d), Qt::LeftButton, {}, QPoint(2, 2));
+                  // A press alone does nothing either.
+                  SendMessage(GetDlgItem(d, 40), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+              },
+              [](HWND d) {
+                  EXPECT_EQ(automaton.colourTable[3], PaletteTable[6]);
+                  // Through the window, as the window system sends it: press, release, press, release.
+                  QWidget* view = surfaceOf(d);
+                  QTest::mouseDClick(view->window()->windowHandle(), Qt::LeftButton, {},
+                                     view->mapTo(view->window(), centreOf(d, 41)));
+              },
+              [](HWND d) {
+                  // Two clicks, with the result of one; two states may share a colour.
+                  EXPECT_EQ(automaton.colourTable[3], PaletteTable[11]);
+                  SendMessage(d, WM_COMMAND, 20, 0);
+                  SendMessage(d, WM_COMMAND, 41, 0);
+              },
+              [](HWND d) {
+                  EXPECT_EQ(automaton.colourTable[0], PaletteTable[11]);
+                  clickOn(widget(d, IDOK));
+              }});
+    command(CM_COLOURS);
+    inDialog({[](HWND) {},
+              [](HWND d) {
+                  EXPECT_TRUE(shownChecked(d, 20));
+                  EXPECT_FALSE(shownChecked(d, 23));
+                  EXPECT_EQ(dialogState.selectedState, 0);
+                  typeKey(Qt::Key_Return);
+              }});
+    command(CM_COLOURS);
+}
+
+TEST_F(DialogTest, RowsDrawnAfterTheDialogUseTheNewColoursAndOlderRowsKeepTheirs) {
+    const ColourTable old = automaton.colourTable;
+    command(CM_RUN);
+    passes(3);
+    inDialog({[](HWND d) {
+                  SendMessage(d, WM_COMMAND, 21, 0);
+                  SendMessage(d, WM_COMMAND, 32, 0);  // green for state 1
+              },
+              [](HWND) { typeKey(Qt::Key_Escape); }});
+    command(CM_COLOURS);
+    passes(1);
+    ASSERT_EQ(automaton.colourTable[1], PaletteTable[2]);
+    auto rows = generations(cells(automaton.startLine), 4);
+    EXPECT_TRUE(rowShows(automaton.topRow + 3, rows[3]));
+    automaton.colourTable = old;
+    for (int g = 0; g < 3; ++g) EXPECT_TRUE(rowShows(automaton.topRow + g, rows[static_cast<size_t>(g)])) << g;
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs inside a virtual X server: starts the program and drives it by keys as
+# a user would, checking what it shows and writes. Arguments: the program and
+# a scratch folder.
+set -euo pipefail
+program=$1
+work=$2
+here=$(dirname "$0")
+say() { echo "smoke: $*"; }
+# The visible window whose name matches, waiting for it up to 15 s.
+window() {
+  for _ in $(seq 150); do
+    local id
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "smoke: no window \"$1\" came up" >&2
+  return 1
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.4; }
+# Keys for the main window: without a window manager nobody gives it the
+# focus back when a dialog closes.
+main_keys() { xdotool windowfocus --sync "$main"; keys "$@"; }
+title() { xdotool getwindowname "$main"; }
+expect_title() {
+  for _ in $(seq 50); do [ "$(title)" = "$1" ] && return 0; sleep 0.1; done
+  echo "smoke: the title is \"$(title)\", not \"$1\"" >&2
+  return 1
+}
+
+"$program" &
+pid=$!
+main=$(window "STRATILE - Rule 0231123003")
+xdotool windowfocus --sync "$main"
+sleep 1
+
+say "Run"
+main_keys alt+c r
+sleep 1
+main_keys alt+c p
+xwd -silent -id "$main" > "$work/run.xwd"
+python3 "$here/check.py" run "$work/run.xwd"
+
+say "a preset: Necklaces"
+main_keys alt+o p n
+expect_title "STRATILE -  Rule 0131010201"
+sleep 1
+xwd -silent -id "$main" > "$work/preset.xwd"
+convert "xwd:$work/preset.xwd" "$work/screenshot.png"
+
+say "Save As"
+main_keys ctrl+shift+s
+window "Save As" > /dev/null
+xdotool type --delay 20 "$work/smoke.RUL"
+keys Return
+sleep 0.5
+keys Return   # yes, create it
+sleep 0.5
+xdotool type --delay 20 "smoke test"
+keys Return
+for _ in $(seq 50); do [ -s "$work/smoke.RUL" ] && break; sleep 0.1; done
+python3 "$here/check.py" rule "$work/smoke.RUL" $((33 + 11 + 1024))
+
+say "Open"
+main_keys alt+o p r   # Rivers, so that Open has something to change back
+main_keys ctrl+o
+window "Open" > /dev/null
+xdotool type --delay 20 "$work/smoke.RUL"
+keys Return
+sleep 0.5
+keys Return   # the description box
+expect_title "STRATILE - File smoke.RUL Rule 0131010201"
+
+say "Bitmap"
+main_keys alt+f b
+window "Save As" > /dev/null
+xdotool type --delay 20 "$work/smoke.bmp"
+keys Return
+sleep 0.5
+keys Return   # yes, create it
+for _ in $(seq 100); do [ -s "$work/smoke.bmp" ] && break; sleep 0.1; done
+sleep 1
+python3 "$here/check.py" bitmap "$work/smoke.bmp" "$work/smoke.RUL"
+
+say "Exit"
+main_keys ctrl+q
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "smoke: the program ended with $status" >&2; exit 1; }
+say "passed"
