@@ -40,18 +40,23 @@ public:
     bool chance(int percent) { return pick(100) < percent; }
 
     int messageBox(const testsupport::MessageBoxCall& call) override {
+        ++boxes;
         if (call.buttons() == MB_OKCANCEL) return chance(50) ? IDOK : IDCANCEL;
         return IDOK;
     }
 
     bool fileDialog(const plat::FileDialogRequest& request, std::string* path) override {
+        ++fileDialogs;
         if (chance(30)) return false;
         const std::vector<fs::path>& from = request.save ? saveNames_ : openNames_;
         *path = from[static_cast<size_t>(pick(static_cast<int>(from.size())))].string();
         return true;
     }
 
-    void modalStarted(HWND dialog) override { dialogs_.push_back({dialog, 0}); }
+    void modalStarted(HWND dialog) override {
+        ++dialogs;
+        dialogs_.push_back({dialog, 0});
+    }
 
     // The dialog's loop waits: act in it, and see that it ends eventually,
     // the way a user would: OK, then Cancel, then giving up.
@@ -101,7 +106,7 @@ public:
         return text;
     }
 
-    int forcedEnds = 0;
+    int forcedEnds = 0, dialogs = 0, boxes = 0, fileDialogs = 0, restarts = 0;
 
 private:
     void write(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -183,6 +188,7 @@ protected:
 
     void restartIfEnded() {
         if (IsWindow(mainWindow)) return;
+        ++monkey->restarts;
         pump();
         shutDown();
         freshProgram();
@@ -254,7 +260,10 @@ TEST_F(MonkeyTest, KeepsEveryInvariantWhateverItIsGiven) {
         }
         if (i % 1000 == 0) testsupport::feedWatchdog();
     }
-    std::printf("monkey: seed %u, %ld steps, %d dialogs ended by force\n", seed, steps, monkey->forcedEnds);
+    std::printf("monkey: seed %u, %ld steps: %d dialogs (%d ended by force), %d message boxes, %d file dialogs, "
+                "%d restarts after Exit\n",
+                seed, steps, monkey->dialogs, monkey->forcedEnds, monkey->boxes, monkey->fileDialogs,
+                monkey->restarts);
     script->setResponder(nullptr);
     fs::remove_all(folder);
 }
