@@ -14,6 +14,7 @@
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
+#include "mainwin/zoom.h"
 #include "platform/rows.h"
 
 HINSTANCE appInstance = 0;
@@ -44,6 +45,7 @@ void registerClasses(HINSTANCE instance) {
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
     registerColourBoxClass(instance);
+    registerZoomBoxClass(instance);
 
     wc = WNDCLASS{};
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;

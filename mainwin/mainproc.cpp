@@ -5,6 +5,7 @@
 #include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/commands.h"
+#include "mainwin/zoom.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -17,6 +18,15 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_MOUSEMOVE:
+        zoomMouseMove(lParam);
+        break;
+    case WM_SETCURSOR:
+        if (zoomSetCursor(lParam)) return 0;
+        break;
+    case WM_LBUTTONDBLCLK:
+        zoomDoubleClick(lParam);
+        break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }

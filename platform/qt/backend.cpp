@@ -93,6 +93,12 @@ bool isButton(WindowKind k) {
            k == WindowKind::CheckBox;
 }
 
+Qt::CursorShape shapeOf(StandardCursor cursor) {
+    return cursor == StandardCursor::Wait    ? Qt::WaitCursor
+           : cursor == StandardCursor::Cross ? Qt::CrossCursor
+                                             : Qt::ArrowCursor;
+}
+
 // Rows arrive far faster than a screen shows them: hand them on in batches.
 constexpr qint64 kFrameMs = 15;
 
@@ -242,6 +248,9 @@ void QtBackend::windowCreated(HWND hwnd) {
     auto* widget = new TopLevelWidget(v, owner);
     widget->setWindowTitle(latin1(v.text));
     if (v.icon) widget->setWindowIcon(iconFor(v.icon));
+    // The cursor is one for all windows: a new one shows it too (the
+    // hourglass over a progress window opened during a long operation).
+    widget->view()->setCursor(shapeOf(static_cast<StandardCursor>(GetCursor())));
     if (owner) {
         widget->setWindowModality(Qt::WindowModal);
         widget->move(v.rect.left, v.rect.top);
@@ -415,10 +424,7 @@ void QtBackend::menuChanged(HMENU) {
 }
 
 void QtBackend::cursorChanged(StandardCursor cursor) {
-    Qt::CursorShape shape = cursor == StandardCursor::Wait    ? Qt::WaitCursor
-                            : cursor == StandardCursor::Cross ? Qt::CrossCursor
-                                                              : Qt::ArrowCursor;
-    for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shape);
+    for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shapeOf(cursor));
     // The hourglass is the whole program's, set while it is busy outside its
     // loop: it shows over every window at once (new ones too), without waiting
     // for the toolkit to learn which window the mouse is over.
