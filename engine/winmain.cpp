@@ -9,6 +9,7 @@
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
+#include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
@@ -230,6 +231,7 @@ void resetProgramState() {
     resetGaugeClass();
     resetDialogState();
     resetToolbarDrawing();
+    resetBitmapExport();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
+#include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/commands.h"
 #include "mainwin/zoom.h"
@@ -60,8 +61,7 @@ void dispatchCommand(WPARAM id) {
     case CM_RULETYPE: ruleTypeCommand(); break;
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
-    // Its handler arrives with the bitmap export.
-    case CM_BITMAP: break;
+    case CM_BITMAP: bitmapCommand(); break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }
