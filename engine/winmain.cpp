@@ -10,10 +10,12 @@
 #include "engine/automaton.h"
 #include "engine/newrun.h"
 #include "engine/step_kernel.h"
+#include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/titles.h"
+#include "mainwin/zoom.h"
 #include "platform/rows.h"
 
 HINSTANCE appInstance = 0;
@@ -44,6 +46,7 @@ void registerClasses(HINSTANCE instance) {
     RegisterClass(&wc);
     registerGaugeFrameClass(instance);
     registerColourBoxClass(instance);
+    registerZoomBoxClass(instance);
 
     wc = WNDCLASS{};
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
@@ -260,6 +263,7 @@ void resetProgramState() {
     resetGaugeClass();
     resetDialogState();
     resetToolbarDrawing();
+    resetBitmapExport();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -2,8 +2,10 @@
 
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
+#include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/commands.h"
+#include "mainwin/zoom.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -16,6 +18,15 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_MOUSEMOVE:
+        zoomMouseMove(lParam);
+        break;
+    case WM_SETCURSOR:
+        if (zoomSetCursor(lParam)) return 0;
+        break;
+    case WM_LBUTTONDBLCLK:
+        zoomDoubleClick(lParam);
+        break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -56,8 +67,7 @@ void dispatchCommand(WPARAM id) {
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
     case CM_RULECODE: ruleCodeCommand(); break;
-    // Its handler arrives with the bitmap export.
-    case CM_BITMAP: break;
+    case CM_BITMAP: bitmapCommand(); break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

@@ -42,3 +42,22 @@ void registerDescDialog() {
                                            14},
                        }});
 }
+
+// The zoom box reaches past the right edge and is clipped there. At 8 x 16
+// pixel base units the grid it paints (201 pixels square from 20,20) ends at
+// 220, inside the 240-pixel width and above OK, whose top is at 228.
+void registerZoomDialog() {
+    plat::registerDialog(
+        "ZoomDlg",
+        DialogTemplate{WS_POPUP | WS_CAPTION,
+                       20,
+                       20,
+                       120,
+                       132,
+                       "STRATILE Zoom Feature",
+                       {
+                           ControlTemplate{"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 44, 114, 32,
+                                           14},
+                           ControlTemplate{"ZoomBox", "", -1, 0, 10, 10, 120, 102},
+                       }});
+}

@@ -4,6 +4,7 @@ void registerMainMenu();
 void registerAboutBox();
 void registerSettingsDialogs();
 void registerDescDialog();
+void registerZoomDialog();
 void registerIcons();
 void registerToolbarStrip();
 
@@ -12,6 +13,7 @@ void registerProgramResources() {
     registerAboutBox();
     registerSettingsDialogs();
     registerDescDialog();
+    registerZoomDialog();
     registerIcons();
     registerToolbarStrip();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,8 +97,20 @@ bool isButton(WindowKind k) {
            k == WindowKind::CheckBox;
 }
 
+Qt::CursorShape shapeOf(StandardCursor cursor) {
+    return cursor == StandardCursor::Wait    ? Qt::WaitCursor
+           : cursor == StandardCursor::Cross ? Qt::CrossCursor
+                                             : Qt::ArrowCursor;
+}
+
 // Rows arrive far faster than a screen shows them: hand them on in batches.
 constexpr qint64 kFrameMs = 15;
+
+qint64 presentInterval() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal hz = screen ? screen->refreshRate() : 0;
+    return hz > 0 ? std::max<qint64>(kFrameMs, static_cast<qint64>(std::ceil(1000 / hz))) : kFrameMs;
+}
 
 }  // namespace
 
@@ -201,13 +214,23 @@ void QtBackend::waitFor(DWORD milliseconds) {
 void QtBackend::present(HWND hwnd) {
     auto t = topLevels_.find(hwnd);
     if (t == topLevels_.end() || !t->second->isVisible()) return;
-    // At most one picture a frame, however often the program asks.
+    // At most one picture a frame, and no more often than the display
+    // refreshes, however often the program asks.
     QElapsedTimer& since = sincePresent_[hwnd];
-    if (since.isValid() && since.elapsed() < kFrameMs) return;
+    if (since.isValid() && since.elapsed() < presentInterval()) return;
     since.start();
+    TopLevelWidget* widget = t->second;
+    if (!widget->testAttribute(Qt::WA_Mapped)) {
+        // A window shown a moment ago reaches the screen only once the window
+        // system has mapped and exposed it, which arrives as events. Take
+        // those (never input: the program is not in its loop) and try again
+        // next frame if it is not there yet.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!widget->testAttribute(Qt::WA_Mapped)) return;
+    }
     RECT d = takeDirtyRect(hwnd);
     if (IsRectEmpty(&d)) return;
-    t->second->view()->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
+    widget->view()->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
 }
 
 QWidget* QtBackend::widgetFor(HWND hwnd) const {
@@ -239,6 +262,9 @@ void QtBackend::windowCreated(HWND hwnd) {
     auto* widget = new TopLevelWidget(v, owner);
     widget->setWindowTitle(latin1(v.text));
     if (v.icon) widget->setWindowIcon(iconFor(v.icon));
+    // The cursor is one for all windows: a new one shows it too (the
+    // hourglass over a progress window opened during a long operation).
+    widget->view()->setCursor(shapeOf(static_cast<StandardCursor>(GetCursor())));
     if (owner) {
         widget->setWindowModality(Qt::WindowModal);
         widget->move(v.rect.left, v.rect.top);
@@ -414,10 +440,14 @@ void QtBackend::menuChanged(HMENU) {
 }
 
 void QtBackend::cursorChanged(StandardCursor cursor) {
-    Qt::CursorShape shape = cursor == StandardCursor::Wait    ? Qt::WaitCursor
-                            : cursor == StandardCursor::Cross ? Qt::CrossCursor
-                                                              : Qt::ArrowCursor;
-    for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shape);
+    for (auto& [h, widget] : topLevels_) widget->view()->setCursor(shapeOf(cursor));
+    // The hourglass is the whole program's, set while it is busy outside its
+    // loop: it shows over every window at once (new ones too), without waiting
+    // for the toolkit to learn which window the mouse is over.
+    const bool busy = cursor == StandardCursor::Wait;
+    if (busy && !waitCursorShown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busy && waitCursorShown_) QGuiApplication::restoreOverrideCursor();
+    waitCursorShown_ = busy;
 }
 
 int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UINT flags) {
@@ -432,7 +462,11 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
     QMessageBox box(icon, QString::fromLatin1(caption), QString::fromLatin1(text),
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, topLevelFor(owner));
     flush();
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    // A question is answered with the usual pointer, also when it comes while busy.
+    if (waitCursorShown_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    if (waitCursorShown_) QGuiApplication::restoreOverrideCursor();
+    return answer;
 }
 
 void QtBackend::beep(UINT) { QApplication::beep(); }

@@ -67,6 +67,7 @@ private:
     std::map<HWND, bool> pushedShown_;
     std::unique_ptr<InputRouter> router_;
     bool syncingFocus_ = false;
+    bool waitCursorShown_ = false;
 };
 
 }  // namespace plat::qt

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/qt/backend.h"
@@ -13,6 +14,19 @@
 #include "program_fixture.h"
 
 namespace {
+
+LRESULT redPainter(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
 
 plat::qt::TopLevelWidget* mainWidget() { return testsupport::qtBackend()->topLevelFor(mainWindow); }
 
@@ -174,4 +188,23 @@ TEST_F(ProgramTest, UsualShortcutsStandBesideTheMenuTextsAndSendTheSameCommands)
     ASSERT_EQ(script->helps.size(), 1u);
     EXPECT_EQ(script->helps[0].window, "");
     EXPECT_EQ(automaton.runState, RestartPage);
+}
+
+TEST_F(ProgramTest, AWindowJustShownReachesTheScreenOnUpdateWindowWithoutTheLoop) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = redPainter;
+    wc.hInstance = appInstance;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "RedWindow";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND red = CreateWindow("RedWindow", "busy", WS_OVERLAPPED, 20, 20, 200, 100, 0, 0, appInstance, nullptr);
+    ShowWindow(red, SW_SHOWNORMAL);
+    UpdateWindow(red);  // as a long piece of work does before it goes on
+    plat::qt::TopLevelWidget* widget = testsupport::qtBackend()->topLevelFor(red);
+    ASSERT_NE(widget, nullptr);
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(widget->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    for (QPoint p : {QPoint(1, 1), QPoint(100, 40), QPoint(shown.width() - 2, shown.height() - 2)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, 0xFF0000u) << p.x() << "," << p.y();
+    DestroyWindow(red);
 }

@@ -35,7 +35,9 @@ def step(line, rule):
 def read_image(path):
     """Width, height and rows of (r, g, b) of any image ImageMagick reads."""
     source = "xwd:" + path if path.endswith(".xwd") else path
-    ppm = subprocess.run(["convert", source, "ppm:-"], check=True, capture_output=True).stdout
+    # Eight bits a channel, whatever the source holds: a 4-bit bitmap would
+    # otherwise come out with channels of 0 to 15.
+    ppm = subprocess.run(["convert", source, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
     # Header: P6, width, height, maximum, each perhaps after comment lines.
     fields, at = [], 0
     while len(fields) < 4:

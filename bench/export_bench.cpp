@@ -1,0 +1,125 @@
+// The bitmap export of a whole screen, with its progress window and without
+// it, against the generation steps alone for the same screen measured in the
+// same run: the ratio is what the file and the gauge add. The file goes to a
+// RAM disk where there is one, so that the disk's speed stays out of it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "bench/fastest_reporter.h"
+#include "engine/automaton.h"
+#include "engine/winmain.h"
+#include "files/bitmap_export.h"
+#include "platform/core/backend.h"
+#include "platform/qt/application.h"
+#include "resources/resources.h"
+
+namespace {
+
+struct Screen {
+    int width, height;
+};
+const Screen screens[] = {{1920, 1080}, {3840, 2160}};
+
+std::string target;
+
+// The program on the widest screen, showing its windows through Qt; a
+// smaller screen uses part of the lines.
+void startProgram(Screen s) {
+    if (!automaton.startLine) {
+        registerProgramResources();
+        startUp(1, 0, SW_SHOWNORMAL);
+    }
+    automaton.lineWidth = static_cast<int16_t>(s.width);
+    automaton.screenHeight = static_cast<int16_t>(s.height);
+}
+
+void steps(benchmark::State& state, Screen s) {
+    startProgram(s);
+    for (auto _ : state) {
+        farCopy(automaton.currentLine, automaton.pageLine, static_cast<int16_t>(2 * automaton.lineWidth));
+        for (int g = 0; g < automaton.screenHeight; ++g) stepGeneration();
+        benchmark::ClobberMemory();
+    }
+}
+
+// As the command writes the file: beside the target, then in its place.
+void exportWithWindow(benchmark::State& state, Screen s) {
+    startProgram(s);
+    char temporary[512];
+    for (auto _ : state) {
+        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
+        if (!writeBitmap(file) || !_lreplace(temporary, target.c_str()))
+            return state.SkipWithError("export failed");
+    }
+}
+
+void exportFileOnly(benchmark::State& state, Screen s) {
+    startProgram(s);
+    char temporary[512];
+    for (auto _ : state) {
+        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
+        const bool written = writeBitmapRows(file, 0);
+        if (_lclose(file) != 0 || !written || !_lreplace(temporary, target.c_str()))
+            return state.SkipWithError("export failed");
+    }
+}
+
+std::string name(const char* what, Screen s) {
+    return std::string(what) + "/" + std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An offscreen screen as large as the largest one measured.
+    const std::string config = "/tmp/stratile-bench-screen-" + std::to_string(getpid()) + ".json";
+    std::ofstream(config) << R"({"screens":[{"name":"s","x":0,"y":0,"width":3840,"height":2160,)"
+                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    const std::filesystem::path folder =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    target = (folder / ("stratile-bench-" + std::to_string(getpid()) + ".BMP")).string();
+    {
+        plat::qt::Application app(argc, argv);
+        for (Screen s : screens) {
+            using Body = void (*)(benchmark::State&, Screen);
+            const std::pair<const char*, Body> bodies[] = {
+                {"steps", steps}, {"export+window", exportWithWindow}, {"export", exportFileOnly}};
+            for (auto [what, body] : bodies)
+                benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(10)
+                    ->MinTime(0.05);
+        }
+        const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        bench::FastestReporter reporter(format);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto& seconds = reporter.fastestReal;
+        std::fprintf(reporter.ratios(), "\nfile on %s\n", folder.c_str());
+        for (Screen s : screens) {
+            auto base = seconds.find(name("steps", s));
+            if (base == seconds.end()) continue;
+            for (const char* what : {"export", "export+window"}) {
+                auto it = seconds.find(name(what, s));
+                if (it == seconds.end()) continue;
+                std::fprintf(reporter.ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
+                             s.height, what, it->second * 1e3, base->second * 1e3, it->second / base->second);
+            }
+        }
+        if (automaton.startLine) shutDown();
+        resetProgramState();
+        plat::resetPlatform();
+        benchmark::Shutdown();
+    }
+    std::remove(target.c_str());
+    std::remove(config.c_str());
+    return 0;
+}
