@@ -1,14 +1,20 @@
 #include "files/bitmap_export.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
 #include "engine/winmain.h"
 #include "files/format/bitmap_file.h"
+#include "files/format/png_writer.h"
+#include "files/page_rows.h"
 
 char bitmapFileName[256] = "";
 BitmapFileCalls bitmapFileCalls;
@@ -38,6 +44,42 @@ void reportFailure(const char* what, const char* why = nullptr) {
     MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The file's bytes go out through the export's file calls.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(HFILE file) : file_(file) {}
+    bool write(const void* data, size_t size) override {
+        return size <= UINT_MAX && bitmapFileCalls.write(file_, data, static_cast<UINT>(size)) == size;
+    }
+
+private:
+    HFILE file_;
+};
+
+// The rows written with a progress window; the file is closed afterwards.
+WORD writeWithProgress(HFILE file, const char* caption, WORD (*rows)(HFILE, HWND)) {
+    if (file == HFILE_ERROR) return 0;
+    registerGaugeClass(appInstance);
+    HWND progress =
+        CreateWindow("GaugeFrame", caption, 0, CW_USEDEFAULT, CW_USEDEFAULT, 300, 95, 0, 0, appInstance, nullptr);
+    SendMessage(progress, WM_USER, static_cast<WPARAM>(automaton.screenHeight), 0);
+    ShowWindow(progress, SW_SHOWNORMAL);
+    UpdateWindow(progress);
+    WORD written = rows(file, progress);
+    SendMessage(progress, WM_CLOSE, 0, 0);
+    // The system may tell of a failed write only now.
+    if (_lclose(file) != 0 && written) {
+        reportFailure("write", std::strerror(errno));
+        written = 0;
+    }
+    return written;
+}
+
+bool namesPng(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".png") == 0;
+}
+
 }  // namespace
 
 WORD writeBitmapRows(HFILE file, HWND progress) {
@@ -53,14 +95,11 @@ WORD writeBitmapRows(HFILE file, HWND progress) {
         reportFailure("write");
         return 0;
     }
-    // Not farCopy: on a screen wider than 16383 pixels a line has more bytes
-    // than its 16-bit count holds, and nothing would be copied.
-    std::memcpy(a.currentLine, a.pageLine, 2 * static_cast<size_t>(std::max<int16_t>(a.lineWidth, 0)));
     uint32_t filled = 0;
-    for (int16_t g = 0; g < a.screenHeight; ++g) {
+    const bool written = regrowPage([&](int16_t g, const int16_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
         uint8_t* row = block + (downwards ? perBlock - 1 - filled : filled) * rowBytes;
-        packBitmapRow(a.currentLine, a.lineWidth, row);
+        packBitmapRow(cells, a.lineWidth, row);
         ++filled;
         if (filled == perBlock || g == a.screenHeight - 1) {
             // Upwards the rows follow the header and one another: the file
@@ -69,44 +108,55 @@ WORD writeBitmapRows(HFILE file, HWND progress) {
             const LONG lowest = static_cast<LONG>(bitmapRowOffset(g, a.screenHeight, a.lineWidth, 0));
             if (downwards && bitmapFileCalls.seek(file, lowest, FILE_BEGIN) != lowest) {
                 reportFailure("seek");
-                return 0;
+                return false;
             }
             const UINT bytes = filled * rowBytes;
             if (bitmapFileCalls.write(file, rows, bytes) != bytes) {
                 reportFailure("write");
-                return 0;
+                return false;
             }
             filled = 0;
         }
-        stepGeneration();
+        return true;
+    });
+    return written ? 1 : 0;
+}
+
+WORD writePngRows(HFILE file, HWND progress) {
+    AutomatonState& a = automaton;
+    const auto width = static_cast<uint32_t>(a.lineWidth);
+    const auto height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
+    FileSink sink(file);
+    PngWriter png(sink, width, height, 2, a.colourTable);
+    const size_t rowBytes = PngWriter::rowBytes(width, 2);
+    // Drawn upwards, generation 0 is the bottom row, which a PNG stores last:
+    // the packed rows are kept (two bits a cell) and written last first.
+    const bool upwards = a.drawUpwards != 0;
+    std::vector<uint8_t> rows(upwards ? rowBytes * height : rowBytes);
+    bool written = regrowPage([&](int16_t g, const int16_t* cells) {
+        if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
+        uint8_t* row = rows.data() + (upwards ? rowBytes * static_cast<size_t>(g) : 0);
+        packTwoBitRow(cells, width, row);
+        return upwards || png.row(row);
+    });
+    for (size_t g = height; written && upwards && g-- > 0;) written = png.row(rows.data() + rowBytes * g);
+    if (!written || !png.finish()) {
+        reportFailure("write");
+        return 0;
     }
     return 1;
 }
 
-WORD writeBitmap(HFILE file) {
-    if (file == HFILE_ERROR) return 0;
-    registerGaugeClass(appInstance);
-    HWND progress = CreateWindow("GaugeFrame", "writing bitmap", 0, CW_USEDEFAULT, CW_USEDEFAULT, 300, 95, 0, 0,
-                                 appInstance, nullptr);
-    SendMessage(progress, WM_USER, static_cast<WPARAM>(automaton.screenHeight), 0);
-    ShowWindow(progress, SW_SHOWNORMAL);
-    UpdateWindow(progress);
-    WORD written = writeBitmapRows(file, progress);
-    SendMessage(progress, WM_CLOSE, 0, 0);
-    // The system may tell of a failed write only now.
-    if (_lclose(file) != 0 && written) {
-        reportFailure("write", std::strerror(errno));
-        written = 0;
-    }
-    return written;
-}
+WORD writeBitmap(HFILE file) { return writeWithProgress(file, "writing bitmap", writeBitmapRows); }
+
+WORD writePng(HFILE file) { return writeWithProgress(file, "writing PNG image", writePngRows); }
 
 void bitmapCommand() {
     bitmapFileName[0] = 0;
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = mainWindow;
-    ofn.lpstrFilter = "Bitmap files (*.BMP)\0*.BMP\0All files (*.*)\0*.*\0";
+    ofn.lpstrFilter = "Bitmap files (*.BMP)\0*.BMP\0All files (*.*)\0*.*\0PNG images (*.png)\0*.png\0";
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = bitmapFileName;
     ofn.nMaxFile = sizeof bitmapFileName;
@@ -129,7 +179,7 @@ void bitmapCommand() {
     HFILE file = _lcreatReplacement(bitmapFileName, temporary, sizeof temporary);
     if (file == HFILE_ERROR)
         reportFailure("create", std::strerror(errno));
-    else if (!writeBitmap(file))
+    else if (!(namesPng(bitmapFileName) ? writePng(file) : writeBitmap(file)))
         _lremove(temporary);
     else if (!_lreplace(temporary, bitmapFileName))
         reportFailure("save", std::strerror(errno));

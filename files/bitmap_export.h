@@ -17,8 +17,8 @@ struct BitmapFileCalls {
 extern BitmapFileCalls bitmapFileCalls;
 
 // Command 25: asks for a file name (and whether to replace a file of that
-// name), writes the bitmap under the hourglass and has the run start again
-// from its first line.
+// name), writes the bitmap (or a PNG, by the name) under the hourglass and
+// has the run start again from its first line.
 void bitmapCommand();
 
 // Writes the bitmap to `file` with a progress window and closes the file.
@@ -29,6 +29,11 @@ WORD writeBitmap(HFILE file);
 // The header and rows alone, with the progress shown in `progress` when it
 // is not 0. Leaves the file open; reports a failure and returns 0.
 WORD writeBitmapRows(HFILE file, HWND progress);
+
+// The same picture as an indexed PNG, two bits a pixel with the four state
+// colours: what the command writes for a name ending in ".png" (any case).
+WORD writePng(HFILE file);
+WORD writePngRows(HFILE file, HWND progress);
 
 // The export's program-wide values back to their start-up values.
 void resetBitmapExport();

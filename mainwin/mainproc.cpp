@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "files/bitmap_export.h"
+#include "files/copy_picture.h"
 #include "files/rule_files.h"
 #include "mainwin/commands.h"
 #include "mainwin/zoom.h"
@@ -68,6 +69,7 @@ void dispatchCommand(WPARAM id) {
     case CM_COLOURS: coloursCommand(); break;
     case CM_RULECODE: ruleCodeCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
+    case CM_COPYPICTURE: copyPictureCommand(); break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

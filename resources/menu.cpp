@@ -22,7 +22,8 @@ void registerMainMenu() {
         "MAINMENU",
         {
             popup("&File", {item("&New", CM_NEW), item("&Open...", CM_OPEN, "Ctrl+O"), item("&Save...", CM_SAVE, "Ctrl+S"),
-                            item("Save &As...", CM_SAVEAS, "Ctrl+Shift+S"), item("&Bitmap...", CM_BITMAP), separator(),
+                            item("Save &As...", CM_SAVEAS, "Ctrl+Shift+S"), item("&Bitmap...", CM_BITMAP),
+                            item("&Copy picture", CM_COPYPICTURE, "Ctrl+C"), separator(),
                             item("E&xit", CM_EXIT, "Ctrl+Q")}),
             popup("&Options",
                   {item("Rule &type...", CM_RULETYPE), item("Rule c&ode...", CM_RULECODE),

@@ -137,8 +137,10 @@ TEST_F(ExportTest, TheSaveDialogAsksForABitmapAndTheFileStartsWithTheHeaderAndIn
     const plat::FileDialogRequest& asked = script->fileDialogs[0];
     EXPECT_TRUE(asked.save);
     EXPECT_EQ(asked.owner, mainWindow);
+    // The bitmap and every file first; PNG as a third choice.
     EXPECT_EQ(asked.filters, (std::vector<std::pair<std::string, std::string>>{{"Bitmap files (*.BMP)", "*.BMP"},
-                                                                             {"All files (*.*)", "*.*"}}));
+                                                                             {"All files (*.*)", "*.*"},
+                                                                             {"PNG images (*.png)", "*.png"}}));
     EXPECT_EQ(asked.filterIndex, 1);
     EXPECT_EQ(asked.defaultExtension, "BMP");
     EXPECT_TRUE(asked.createPrompt);

@@ -175,7 +175,8 @@ TEST_F(ProgramTest, UsualShortcutsStandBesideTheMenuTextsAndSendTheSameCommands)
         const char* keys;
     };
     for (Case c : {Case{"&Open...", "Ctrl+O"}, Case{"&Save...", "Ctrl+S"}, Case{"Save &As...", "Ctrl+Shift+S"},
-                   Case{"E&xit", "Ctrl+Q"}, Case{"&Contents", "F1"}, Case{"&New", ""}}) {
+                   Case{"E&xit", "Ctrl+Q"}, Case{"&Contents", "F1"}, Case{"&New", ""},
+                   Case{"&Copy picture", "Ctrl+C"}}) {
         QAction* a = findAction(mainWidget()->menuBar(), c.text);
         ASSERT_NE(a, nullptr) << c.text;
         EXPECT_EQ(a->shortcut(), QKeySequence(c.keys)) << c.text;

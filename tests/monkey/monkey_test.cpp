@@ -27,7 +27,7 @@ long environmentNumber(const char* name, long fallback) {
 // Every command id the menus and the toolbar send, a few the program has no
 // use for, and the toolbar's own id.
 const UINT kCommands[] = {11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 31, 32, 33, 34, 35, 36, 41, 42,
-                          43, 44, 45, 46, 47, 48, 51, 52, 53, 37, 61, 62, 63, 64, 65, 400, 0, 99, 600, 26};
+                          43, 44, 45, 46, 47, 48, 51, 52, 53, 27, 37, 61, 62, 63, 64, 65, 400, 0, 99, 600, 26};
 const WPARAM kKeys[] = {VK_TAB, VK_SPACE, VK_RETURN, VK_ESCAPE, 'A', 'C', 'E', 'F', 'M', 'N', 'R', '0', '1', '2', '3'};
 // Ids the dialogs' controls have.
 const WPARAM kDialogIds[] = {1, 2, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 37, 45};
@@ -143,7 +143,8 @@ private:
         write(folder_ / "cell.RUL", bad);
         write(folder_ / "empty.RUL", {});
         openNames_.push_back(folder_ / "missing.RUL");
-        for (const char* name : {"saved.RUL", "w640.RUL", "picture.BMP", "picture.BMP"}) saveNames_.push_back(folder_ / name);
+        for (const char* name : {"saved.RUL", "w640.RUL", "picture.BMP", "picture.BMP", "picture.png"})
+            saveNames_.push_back(folder_ / name);
         saveNames_.push_back("/nonexistent-folder/x.RUL");
     }
 
