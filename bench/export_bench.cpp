@@ -1,6 +1,7 @@
 // The bitmap export of a whole screen, with its progress window and without
 // it, against the generation steps alone for the same screen measured in the
-// same run: the ratio is what the file and the gauge add. The file goes to a
+// same run: the ratio is what the file and the gauge add. The PNG export of
+// the same screen is set against the bitmap's. The file goes to a
 // RAM disk where there is one, so that the disk's speed stays out of it.
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,22 @@ void exportFileOnly(benchmark::State& state, Screen s) {
     }
 }
 
+// The same picture as a PNG, through the same file calls: against the
+// bitmap in the same run, the ratio is the price of the compression.
+void exportPng(benchmark::State& state, Screen s) {
+    startProgram(s);
+    char temporary[512];
+    const std::string png = target + ".png";
+    for (auto _ : state) {
+        HFILE file = _lcreatReplacement(png.c_str(), temporary, sizeof temporary);
+        const bool written = writePngRows(file, 0);
+        if (_lclose(file) != 0 || !written || !_lreplace(temporary, png.c_str()))
+            return state.SkipWithError("PNG export failed");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(png));
+    std::remove(png.c_str());
+}
+
 std::string name(const char* what, Screen s) {
     return std::string(what) + "/" + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
@@ -90,7 +107,7 @@ int main(int argc, char** argv) {
         for (Screen s : screens) {
             using Body = void (*)(benchmark::State&, Screen);
             const std::pair<const char*, Body> bodies[] = {
-                {"steps", steps}, {"export+window", exportWithWindow}, {"export", exportFileOnly}};
+                {"steps", steps}, {"export+window", exportWithWindow}, {"export", exportFileOnly}, {"png", exportPng}};
             for (auto [what, body] : bodies)
                 benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)
                     ->Unit(benchmark::kMillisecond)
@@ -107,12 +124,16 @@ int main(int argc, char** argv) {
         for (Screen s : screens) {
             auto base = seconds.find(name("steps", s));
             if (base == seconds.end()) continue;
-            for (const char* what : {"export", "export+window"}) {
+            for (const char* what : {"export", "export+window", "png"}) {
                 auto it = seconds.find(name(what, s));
                 if (it == seconds.end()) continue;
                 std::fprintf(reporter.ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
                              s.height, what, it->second * 1e3, base->second * 1e3, it->second / base->second);
             }
+            auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
+            if (bmp != seconds.end() && png != seconds.end())
+                std::fprintf(reporter.ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
+                             s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
         }
         if (automaton.startLine) shutDown();
         resetProgramState();
