@@ -213,7 +213,7 @@ DWORD untilNextGeneration() {
     // A late wake-up is made up by the next few; a hold-up longer than that
     // (a pause, a dialog, a busy machine) is not, so that no burst follows.
     const DWORD catchUp = std::max<DWORD>(4 * interval, 20);
-    if (static_cast<DWORD>(-early) > catchUp) runLoop.due = now;
+    if (now - runLoop.due > catchUp) runLoop.due = now;
     runLoop.due += interval;
     return 0;
 }

@@ -19,8 +19,8 @@ void reportFailure(const char* text) { MessageBox(GetFocus(), text, "Stratile", 
 HGLOBAL pictureBlock() {
     AutomatonState& a = automaton;
     const auto header = bitmapHeader(a.lineWidth, a.screenHeight, a.colourTable);
-    const uint64_t size = uint64_t{kBitmapHeaderBytes - kFileHeaderBytes} +
-                          uint64_t{bitmapRowBytes(a.lineWidth)} * static_cast<uint64_t>(std::max<int16_t>(a.screenHeight, 0));
+    const uint64_t rows = static_cast<uint64_t>(std::max<int16_t>(a.screenHeight, 0));
+    const uint64_t size = uint64_t{kBitmapHeaderBytes - kFileHeaderBytes} + uint64_t{bitmapRowBytes(a.lineWidth)} * rows;
     HGLOBAL block = size <= 0xFFFFFFFFu ? GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size)) : 0;
     if (!block) return 0;
     auto* dib = static_cast<uint8_t*>(GlobalLock(block));

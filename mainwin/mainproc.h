@@ -19,7 +19,6 @@ void shiftCommand();
 void sizeChanged();
 // Control > Speed: the run's pace, shown by a radio mark in the menu.
 void speedCommand(UINT id);
-void showSpeedCheck();
 // Options and presets
 void toggleOption(int16_t* flag, UINT id);
 // The Options menu's check marks shown as the flags are, wherever they changed.

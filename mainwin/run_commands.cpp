@@ -30,12 +30,7 @@ void speedCommand(UINT id) {
     runLoop.speed = static_cast<int16_t>(id - CM_SPEEDFULL);
     // The new pace starts with the next generation, at once.
     runLoop.paced = false;
-    showSpeedCheck();
-}
-
-void showSpeedCheck() {
-    CheckMenuRadioItem(GetMenu(mainWindow), CM_SPEEDFULL, CM_SPEEDVERYSLOW,
-                       static_cast<UINT>(CM_SPEEDFULL + runLoop.speed), MF_BYCOMMAND);
+    CheckMenuRadioItem(GetMenu(mainWindow), CM_SPEEDFULL, CM_SPEEDVERYSLOW, id, MF_BYCOMMAND);
 }
 
 void sizeChanged() { automaton.runState = automaton.runState == Starting ? Paused : RestartPage; }
