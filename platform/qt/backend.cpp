@@ -202,7 +202,9 @@ void QtBackend::wait() {
 }
 
 void QtBackend::waitFor(DWORD milliseconds) {
-    flush();
+    // What was drawn reaches the screen before the sleep, but not more often
+    // than a frame: short sleeps come far more often.
+    if (sinceFlush_.elapsed() >= kFrameMs) flush();
     // The timer's event ends the wait if nothing else does first.
     QTimer deadline;
     deadline.setSingleShot(true);
