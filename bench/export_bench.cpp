@@ -114,20 +114,17 @@ int main(int argc, char** argv) {
                     ->Repetitions(10)
                     ->MinTime(0.05);
         }
-        const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        bench::FastestReporter reporter(format);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto& seconds = reporter.fastestReal;
-        std::fprintf(reporter.ratios(), "\nfile on %s\n", folder.c_str());
+        const auto reporter = bench::runBenchmarks(argc, argv);
+        if (!reporter) return 1;
+        const auto& seconds = reporter->fastestReal;
+        std::fprintf(reporter->ratios(), "\nfile on %s\n", folder.c_str());
         for (Screen s : screens) {
             auto base = seconds.find(name("steps", s));
             if (base == seconds.end()) continue;
             for (const char* what : {"export", "export+window", "png"}) {
                 auto it = seconds.find(name(what, s));
                 if (it == seconds.end()) continue;
-                std::fprintf(reporter.ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
+                std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
                              s.height, what, it->second * 1e3, base->second * 1e3, it->second / base->second);
             }
             auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -95,6 +96,22 @@ inline std::string formatFlag(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) format = argv[i] + std::strlen(prefix);
     return format;
+}
+
+// Runs the registered benchmarks with `defaults` put before the command
+// line's own flags (which come later and so win) and returns the reporter
+// with the fastest times; null when an argument is not a benchmark flag.
+inline std::unique_ptr<FastestReporter> runBenchmarks(int argc, char** argv, std::vector<std::string> defaults = {}) {
+    std::vector<char*> args{argv[0]};
+    for (std::string& d : defaults) args.push_back(d.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    const std::string format = formatFlag(count, args.data());  // before Initialize takes the flags out
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return nullptr;
+    auto reporter = std::make_unique<FastestReporter>(format);
+    benchmark::RunSpecifiedBenchmarks(reporter.get());
+    return reporter;
 }
 
 }  // namespace bench

@@ -53,25 +53,20 @@ int main(int argc, char** argv) {
     registerAll();
     // Short repetitions in random order, so that other load hits both alike;
     // flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=25";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.01";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
-    int count = static_cast<int>(args.size());
-    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    bench::FastestReporter reporter(format);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fprintf(reporter.ratios(), "\n");
-    const auto& best = reporter.fastestCpu;
+    const auto reporter = bench::runBenchmarks(argc, argv, {
+        "--benchmark_repetitions=25",
+        "--benchmark_enable_random_interleaving=true",
+        "--benchmark_min_time=0.01",
+        "--benchmark_report_aggregates_only=true",
+    });
+    if (!reporter) return 1;
+    std::fprintf(reporter->ratios(), "\n");
+    const auto& best = reporter->fastestCpu;
     for (int width : widths) {
         const auto plain = best.find(benchName("plain", width));
         const auto fast = best.find(benchName("fast", width));
         if (plain == best.end() || fast == best.end()) continue;
-        std::fprintf(reporter.ratios(), "ratio width=%d: %.1fx (packing vs plain loop)\n", width,
+        std::fprintf(reporter->ratios(), "ratio width=%d: %.1fx (packing vs plain loop)\n", width,
                      plain->second / fast->second);
     }
     benchmark::Shutdown();

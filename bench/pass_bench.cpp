@@ -80,17 +80,14 @@ int main(int argc, char** argv) {
             for (auto _ : state) referencePass();
         })->Unit(benchmark::kMicrosecond)->Repetitions(10)->MinTime(0.05);
     }
-    const std::string format = bench::formatFlag(argc, argv);  // before Initialize takes the flags out
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::FastestReporter reporter(format);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& seconds = reporter.fastestReal;
+    const auto reporter = bench::runBenchmarks(argc, argv);
+    if (!reporter) return 1;
+    const auto& seconds = reporter->fastestReal;
     for (int width : widths) {
         auto fast = seconds.find(name("pass", width));
         auto slow = seconds.find(name("reference", width));
         if (fast == seconds.end() || slow == seconds.end()) continue;
-        std::fprintf(reporter.ratios(), "width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width,
+        std::fprintf(reporter->ratios(), "width %d: %.0f passes/s, reference %.0f passes/s, ratio %.1fx\n", width,
                      1.0 / fast->second, 1.0 / slow->second, slow->second / fast->second);
     }
     shutDown();

@@ -96,22 +96,17 @@ int main(int argc, char** argv) {
         ->ComputeStatistics("min", fastest);
     // Several short repetitions in random order, so that a burst of other
     // load hits every part alike; flags given on the command line win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=10";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregatesOnly});
-    int count = static_cast<int>(args.size());
-    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     // One thread throughout: its processor time is what each part costs,
     // whatever else the machine runs meanwhile.
-    bench::FastestReporter reporter(format);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::FILE* out = reporter.ratios();
+    const auto reporter = bench::runBenchmarks(argc, argv, {
+        "--benchmark_repetitions=10",
+        "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true",
+    });
+    if (!reporter) return 1;
+    std::FILE* out = reporter->ratios();
 
-    const auto& b = reporter.fastestCpu;
+    const auto& b = reporter->fastestCpu;
     auto time = [&](const char* name) { return b.count(name) ? b.at(name) : 0.0; };
     const double reference = time("render/steps_reference"), stepping = time("render/steps"),
                  packed = time("render/steps+packing"), whole = time("render/png/0");

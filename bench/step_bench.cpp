@@ -129,28 +129,23 @@ int main(int argc, char** argv) {
     // By default every benchmark runs in several short repetitions in random
     // order, so that a burst of other load hits reference and variants alike;
     // flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=25";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.01";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregatesOnly});
-    int count = static_cast<int>(args.size());
-    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    bench::FastestReporter reporter(format);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto reporter = bench::runBenchmarks(argc, argv, {
+        "--benchmark_repetitions=25",
+        "--benchmark_enable_random_interleaving=true",
+        "--benchmark_min_time=0.01",
+        "--benchmark_report_aggregates_only=true",
+    });
+    if (!reporter) return 1;
     setStepKernel(chosen);
 
     const char* chosenName = chosen == StepKernel::AVX512 ? "AVX512"
                              : chosen == StepKernel::AVX2 ? "AVX2"
                              : chosen == StepKernel::SSE2 ? "SSE2"
                                                           : "Portable";
-    std::fprintf(reporter.ratios(), "\nKernel chosen for this CPU: %s\n", chosenName);
-    printRatios(reporter.ratios(), reporter.fastestCpu, chosenName);
+    std::fprintf(reporter->ratios(), "\nKernel chosen for this CPU: %s\n", chosenName);
+    printRatios(reporter->ratios(), reporter->fastestCpu, chosenName);
     for (const Kernel& k : kernels)
-        if (k.kind != chosen) printRatios(reporter.ratios(), reporter.fastestCpu, k.name);
+        if (k.kind != chosen) printRatios(reporter->ratios(), reporter->fastestCpu, k.name);
     benchmark::Shutdown();
     return 0;
 }

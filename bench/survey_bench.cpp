@@ -105,19 +105,14 @@ int main(int argc, char** argv) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     for (int t = 1; t <= cores; t *= 2)
         benchmark::RegisterBenchmark("survey/threads", survey)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
-    int count = static_cast<int>(args.size());
-    const std::string format = bench::formatFlag(count, args.data());  // before Initialize takes the flags out
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    bench::FastestReporter reporter(format);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::FILE* out = reporter.ratios();
+    const auto reporter = bench::runBenchmarks(argc, argv, {
+        "--benchmark_repetitions=5",
+        "--benchmark_enable_random_interleaving=true",
+    });
+    if (!reporter) return 1;
+    std::FILE* out = reporter->ratios();
 
-    const auto& r = reporter.bestRate;
+    const auto& r = reporter->bestRate;
     const double step = r.count("engine_step/256") ? r.at("engine_step/256") : 0;
     std::fprintf(out, "\nengine step, one thread, width %d: %.0f M cell updates/s\n", kWidth, step / 1e6);
     double one = 0;

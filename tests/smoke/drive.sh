@@ -18,6 +18,25 @@ window() {
   echo "smoke: no window \"$1\" came up" >&2
   return 1
 }
+# Waits until `count` visible windows match the name (15 s at most).
+windows_named() {
+  for _ in $(seq 150); do
+    [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "smoke: not $2 windows \"$1\"" >&2
+  return 1
+}
+# Waits until the program shows this many windows (15 s at most).
+program_windows() {
+  for _ in $(seq 150); do
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -eq "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "smoke: the program does not show $1 windows" >&2
+  xdotool search --onlyvisible --pid "$pid" getwindowname %@ >&2 || true
+  return 1
+}
 keys() { xdotool key --delay 60 "$@"; sleep 0.4; }
 # Keys for the main window: without a window manager nobody gives it the
 # focus back when a dialog closes.
@@ -54,9 +73,10 @@ main_keys ctrl+shift+s
 window "Save As" > /dev/null
 xdotool type --delay 20 "$work/smoke.RUL"
 keys Return
-sleep 0.5
-keys Return   # yes, create it
-sleep 0.5
+windows_named "Save As" 2   # the dialog and its question
+keys Return                 # yes, create it
+windows_named "Save As" 0
+program_windows 2           # the main window and the description dialog, which has no caption
 xdotool type --delay 20 "smoke test"
 keys Return
 for _ in $(seq 50); do [ -s "$work/smoke.RUL" ] && break; sleep 0.1; done
@@ -68,8 +88,8 @@ main_keys ctrl+o
 window "Open" > /dev/null
 xdotool type --delay 20 "$work/smoke.RUL"
 keys Return
-sleep 0.5
-keys Return   # the description box
+window "Rule File Description" > /dev/null
+keys Return
 expect_title "STRATILE - File smoke.RUL Rule 0131010201"
 
 say "Bitmap"
@@ -77,10 +97,10 @@ main_keys alt+f b
 window "Save As" > /dev/null
 xdotool type --delay 20 "$work/smoke.bmp"
 keys Return
-sleep 0.5
+windows_named "Save As" 2
 keys Return   # yes, create it
-for _ in $(seq 100); do [ -s "$work/smoke.bmp" ] && break; sleep 0.1; done
-sleep 1
+# The export writes beside the file and renames it when complete.
+for _ in $(seq 150); do [ -s "$work/smoke.bmp" ] && break; sleep 0.1; done
 python3 "$here/check.py" bitmap "$work/smoke.bmp" "$work/smoke.RUL"
 
 say "Exit"
