@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             }
             auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
             if (bmp != seconds.end() && png != seconds.end())
-                std::fprintf(reporter.ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
+                std::fprintf(reporter->ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
                              s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
         }
         if (automaton.startLine) shutDown();
