@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "engine/rule_code.h"
+#include "files/format/png_writer.h"
 #include "headless/output_file.h"
 #include "headless/parallel.h"
-#include "files/format/png_writer.h"
-#include "engine/rule_code.h"
 
 namespace {
 

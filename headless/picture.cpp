@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "files/format/bitmap_file.h"
-#include "headless/output_file.h"
 #include "files/format/png_writer.h"
+#include "headless/output_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "engine/automaton.h"
 #include "files/format/byte_sink.h"
-#include "headless/cli_args.h"
 #include "files/format/png_writer.h"
+#include "headless/cli_args.h"
 
 struct PictureSpec {
     RuleTable rule{};

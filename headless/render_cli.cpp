@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/rule_code.h"
 #include "files/format/file_bytes.h"
 #include "files/format/rule_file.h"
 #include "headless/codes_file.h"
@@ -11,7 +12,6 @@
 #include "headless/contact_sheet.h"
 #include "headless/parallel.h"
 #include "headless/picture.h"
-#include "engine/rule_code.h"
 #include "headless/start_line.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/rule_code.h"
 #include "headless/output_file.h"
 #include "headless/parallel.h"
-#include "engine/rule_code.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/step_kernel.h"
 #include "engine/rule_code.h"
+#include "engine/step_kernel.h"
 
 namespace {
 
