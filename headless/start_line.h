@@ -18,7 +18,7 @@ struct StartSpec {
 // Nothing, and the reason in *error, for anything else.
 std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* error);
 
-// `width` cells (width >= 1) by the spec; `seed` is the generator's state for
+// `width` cells (width >= 1) as `spec` asks; `seed` is the generator's state for
 // a random line (1 is the program's at start-up).
 std::vector<int16_t> makeStartLine(const StartSpec& spec, int width, uint32_t seed);
 
