@@ -6,26 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/known_rule_file.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::knownRuleFile;
+using testsupport::patchedRuleFile;
 
-// Description "Hi", the initial rule and colours, Draw Upwards on, the six
-// cells 2 2 1 3 3 3; written out by hand from the layout.
-const Bytes knownFile = {
-    0x52, 0x55,                                                  // "RU"
-    0x03, 0x00,                                                  // description length 3
-    0x48, 0x69, 0x00,                                            // "Hi" and its zero byte
-    0x00, 0x02, 0x03, 0x01, 0x01, 0x02, 0x03, 0x00, 0x00, 0x03,  // rule
-    0x00, 0x00, 0x00, 0x00,                                      // black
-    0x00, 0x00, 0xFF, 0x00,                                      // blue
-    0xFF, 0x00, 0xFF, 0x00,                                      // magenta
-    0xFF, 0xFF, 0xFF, 0x00,                                      // white
-    0x01,                                                        // draw upwards
-    0x06, 0x00,                                                  // line width 6
-    0x02, 0x02, 0x01, 0x03, 0x03, 0x03,                          // start line
-};
-
+// The record knownRuleFile holds.
 RuleFileRecord knownRecord() {
     RuleFileRecord r;
     r.description = "Hi";
@@ -36,20 +25,12 @@ RuleFileRecord knownRecord() {
     return r;
 }
 
-// knownFile with `count` bytes at `at` replaced by `with`.
-Bytes patched(size_t at, size_t count, Bytes with) {
-    Bytes b = knownFile;
-    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + count));
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), with.begin(), with.end());
-    return b;
-}
-
 TEST(RuleFile, KnownRecordWritesTheLayoutByteForByteAndReadsBack) {
     const RuleFileBytes written = serialiseRuleFile(knownRecord());
     ASSERT_TRUE(written.status.ok()) << written.status.message;
-    EXPECT_EQ(written.bytes, knownFile);
+    EXPECT_EQ(written.bytes, knownRuleFile);
 
-    const RuleFileRead read = parseRuleFile(knownFile);
+    const RuleFileRead read = parseRuleFile(knownRuleFile);
     ASSERT_TRUE(read.status.ok()) << read.status.message;
     EXPECT_EQ(read.record, knownRecord());
 }
@@ -121,7 +102,7 @@ TEST(RuleFile, WriterRefusesRecordsNoRuleFileHolds) {
 
 TEST(RuleFile, ReaderAcceptsWhatTheLayoutAllowsBeyondWhatTheWriterMakes) {
     // A length of 1: only the zero byte.
-    RuleFileRead read = parseRuleFile(patched(2, 5, {0x01, 0x00, 0x00}));
+    RuleFileRead read = parseRuleFile(patchedRuleFile(2, 5, {0x01, 0x00, 0x00}));
     ASSERT_TRUE(read.status.ok()) << read.status.message;
     EXPECT_EQ(read.record.description, "");
 
@@ -130,17 +111,17 @@ TEST(RuleFile, ReaderAcceptsWhatTheLayoutAllowsBeyondWhatTheWriterMakes) {
     text.push_back(0);
     Bytes full = {0x00, 0x01};
     full.insert(full.end(), text.begin(), text.end());
-    read = parseRuleFile(patched(2, 5, full));
+    read = parseRuleFile(patchedRuleFile(2, 5, full));
     ASSERT_TRUE(read.status.ok()) << read.status.message;
     EXPECT_EQ(read.record.description, std::string(255, 'd'));
 
     // Bytes after the first zero byte belong to no text.
-    read = parseRuleFile(patched(2, 5, {0x04, 0x00, 'H', 0x00, 'j', 'k'}));
+    read = parseRuleFile(patchedRuleFile(2, 5, {0x04, 0x00, 'H', 0x00, 'j', 'k'}));
     ASSERT_TRUE(read.status.ok()) << read.status.message;
     EXPECT_EQ(read.record.description, "H");
 
     // Any non-zero flag is on; the colours' fourth byte is not part of the colour.
-    Bytes b = knownFile;
+    Bytes b = knownRuleFile;
     b[33] = 7;
     b[20] = 0x5A;
     read = parseRuleFile(b);
@@ -164,53 +145,54 @@ std::vector<Damage> damagedFiles() {
     const std::string badMagic = "this is not a rule file";
     std::vector<Damage> d = {
         {"empty", {}, RuleFileError::NotARuleFile, badMagic},
-        {"other magic", patched(0, 2, {'B', 'M'}), RuleFileError::NotARuleFile, badMagic},
-        {"lower-case magic", patched(0, 2, {'r', 'u'}), RuleFileError::NotARuleFile, badMagic},
-        {"length -1", patched(2, 2, {0xFF, 0xFF}), RuleFileError::DescriptionLength,
+        {"other magic", patchedRuleFile(0, 2, {'B', 'M'}), RuleFileError::NotARuleFile, badMagic},
+        {"lower-case magic", patchedRuleFile(0, 2, {'r', 'u'}), RuleFileError::NotARuleFile, badMagic},
+        {"length -1", patchedRuleFile(2, 2, {0xFF, 0xFF}), RuleFileError::DescriptionLength,
          "the rule file's description length is negative (-1)"},
-        {"length -32768", patched(2, 2, {0x00, 0x80}), RuleFileError::DescriptionLength,
+        {"length -32768", patchedRuleFile(2, 2, {0x00, 0x80}), RuleFileError::DescriptionLength,
          "the rule file's description length is negative (-32768)"},
-        {"length 257", patched(2, 2, {0x01, 0x01}), RuleFileError::DescriptionLength,
+        {"length 257", patchedRuleFile(2, 2, {0x01, 0x01}), RuleFileError::DescriptionLength,
          "the rule file's description is 257 bytes long; a description may have at most 256"},
-        {"length 32767", patched(2, 2, {0xFF, 0x7F}), RuleFileError::DescriptionLength,
+        {"length 32767", patchedRuleFile(2, 2, {0xFF, 0x7F}), RuleFileError::DescriptionLength,
          "the rule file's description is 32767 bytes long; a description may have at most 256"},
-        {"length past the end", patched(2, 2, {0xC8, 0x00}), RuleFileError::CutShort, cut + "description"},
-        {"no zero byte", patched(2, 5, {0x02, 0x00, 'H', 'i'}), RuleFileError::DescriptionNotEnded,
+        {"length past the end", patchedRuleFile(2, 2, {0xC8, 0x00}), RuleFileError::CutShort, cut + "description"},
+        {"no zero byte", patchedRuleFile(2, 5, {0x02, 0x00, 'H', 'i'}), RuleFileError::DescriptionNotEnded,
          "the rule file's description has no zero byte within its 2 bytes"},
         {"256 bytes, no zero byte", [] {
              Bytes full = {0x00, 0x01};
              full.insert(full.end(), 256, 'd');
-             return patched(2, 5, full);
+             return patchedRuleFile(2, 5, full);
          }(),
          RuleFileError::DescriptionNotEnded, "the rule file's description has no zero byte within its 256 bytes"},
-        {"rule byte 4", patched(10, 1, {4}), RuleFileError::RuleValue,
+        {"rule byte 4", patchedRuleFile(10, 1, {4}), RuleFileError::RuleValue,
          "rule entry 3 of the rule file is 4; states are 0 to 3"},
-        {"rule byte 255", patched(16, 1, {255}), RuleFileError::RuleValue,
+        {"rule byte 255", patchedRuleFile(16, 1, {255}), RuleFileError::RuleValue,
          "rule entry 9 of the rule file is 255; states are 0 to 3"},
-        {"width 0", patched(34, 2, {0x00, 0x00}), RuleFileError::LineWidth,
+        {"width 0", patchedRuleFile(34, 2, {0x00, 0x00}), RuleFileError::LineWidth,
          "the rule file's line width is 0; a line needs at least 2 cells"},
-        {"width 1", patched(34, 2, {0x01, 0x00}), RuleFileError::LineWidth,
+        {"width 1", patchedRuleFile(34, 2, {0x01, 0x00}), RuleFileError::LineWidth,
          "the rule file's line width is 1; a line needs at least 2 cells"},
-        {"width -1", patched(34, 2, {0xFF, 0xFF}), RuleFileError::LineWidth,
+        {"width -1", patchedRuleFile(34, 2, {0xFF, 0xFF}), RuleFileError::LineWidth,
          "the rule file's line width is -1; a line needs at least 2 cells"},
-        {"width -32768", patched(34, 2, {0x00, 0x80}), RuleFileError::LineWidth,
+        {"width -32768", patchedRuleFile(34, 2, {0x00, 0x80}), RuleFileError::LineWidth,
          "the rule file's line width is -32768; a line needs at least 2 cells"},
-        {"width 7 with 6 cells", patched(34, 2, {0x07, 0x00}), RuleFileError::CutShort,
+        {"width 7 with 6 cells", patchedRuleFile(34, 2, {0x07, 0x00}), RuleFileError::CutShort,
          "the rule file is cut short: its start line has 6 of its 7 cells"},
-        {"width 32767 with 6 cells", patched(34, 2, {0xFF, 0x7F}), RuleFileError::CutShort,
+        {"width 32767 with 6 cells", patchedRuleFile(34, 2, {0xFF, 0x7F}), RuleFileError::CutShort,
          "the rule file is cut short: its start line has 6 of its 32767 cells"},
-        {"cell byte 4", patched(41, 1, {4}), RuleFileError::CellValue,
+        {"cell byte 4", patchedRuleFile(41, 1, {4}), RuleFileError::CellValue,
          "start line cell 5 of the rule file is 4; states are 0 to 3"},
-        {"cell byte 128", patched(36, 1, {128}), RuleFileError::CellValue,
+        {"cell byte 128", patchedRuleFile(36, 1, {128}), RuleFileError::CellValue,
          "start line cell 0 of the rule file is 128; states are 0 to 3"},
-        {"a byte too many", patched(42, 0, {0}), RuleFileError::TrailingBytes,
+        {"a byte too many", patchedRuleFile(42, 0, {0}), RuleFileError::TrailingBytes,
          "the rule file has 1 more bytes than its line width of 6 calls for"},
-        {"width 5 with 6 cells", patched(34, 2, {0x05, 0x00}), RuleFileError::TrailingBytes,
+        {"width 5 with 6 cells", patchedRuleFile(34, 2, {0x05, 0x00}), RuleFileError::TrailingBytes,
          "the rule file has 1 more bytes than its line width of 5 calls for"},
     };
     // Cut after every byte: which field the end falls in follows the layout.
-    for (size_t n = 0; n < knownFile.size(); ++n) {
-        Damage c{"cut to " + std::to_string(n) + " bytes", Bytes(knownFile.begin(), knownFile.begin() + static_cast<std::ptrdiff_t>(n)),
+    for (size_t n = 0; n < knownRuleFile.size(); ++n) {
+        Damage c{"cut to " + std::to_string(n) + " bytes",
+                 Bytes(knownRuleFile.begin(), knownRuleFile.begin() + static_cast<std::ptrdiff_t>(n)),
                  RuleFileError::CutShort, ""};
         if (n < 2) {
             c.error = RuleFileError::NotARuleFile;

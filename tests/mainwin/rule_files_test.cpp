@@ -16,37 +16,17 @@
 #include "platform/qt/views.h"
 #include "platform/resource.h"
 #include "program_fixture.h"
+#include "tests/support/known_rule_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::knownRuleFile;
+using testsupport::patchedRuleFile;
 
 constexpr int kEdit = 12;
 
-// Description "Hi", the start-up rule and colours, Draw Upwards on, the six
-// cells 2 2 1 3 3 3.
-const Bytes knownFile = {
-    0x52, 0x55,                                                  // "RU"
-    0x03, 0x00,                                                  // description length 3
-    0x48, 0x69, 0x00,                                            // "Hi" and its zero byte
-    0x00, 0x02, 0x03, 0x01, 0x01, 0x02, 0x03, 0x00, 0x00, 0x03,  // rule
-    0x00, 0x00, 0x00, 0x00,                                      // black
-    0x00, 0x00, 0xFF, 0x00,                                      // blue
-    0xFF, 0x00, 0xFF, 0x00,                                      // magenta
-    0xFF, 0xFF, 0xFF, 0x00,                                      // white
-    0x01,                                                        // draw upwards
-    0x06, 0x00,                                                  // line width 6
-    0x02, 0x02, 0x01, 0x03, 0x03, 0x03,                          // start line
-};
-
-// knownFile with `count` bytes at `at` replaced by `with`.
-Bytes patched(size_t at, size_t count, Bytes with) {
-    Bytes b = knownFile;
-    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + count));
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), with.begin(), with.end());
-    return b;
-}
 
 // A sound file of `width` cells in a pattern of all four states.
 Bytes fileOfWidth(size_t width, bool upwards = false, std::string description = "") {
@@ -235,7 +215,7 @@ TEST_F(RuleFileTest, SaveWritesTheLayoutByteForByteAfterTheDescriptionDialog) {
     });
     command(CM_SAVE);
     EXPECT_TRUE(script->fileDialogs.empty());
-    EXPECT_EQ(readFile(file), knownFile);
+    EXPECT_EQ(readFile(file), knownRuleFile);
     EXPECT_STREQ(ruleDescription, "Hi");
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -296,24 +276,24 @@ TEST_F(RuleFileTest, ADamagedOrUnreadableFileChangesNothingAndSaysWhatIsWrong) {
         std::string says;
     };
     std::vector<Case> cases = {
-        {"bad magic", patched(0, 2, {'R', 'V'}), "this is not a rule file"},
+        {"bad magic", patchedRuleFile(0, 2, {'R', 'V'}), "this is not a rule file"},
         {"empty", {}, "this is not a rule file"},
-        {"negative description length", patched(2, 2, {0xFF, 0xFF}), "negative"},
-        {"description longer than its buffer", patched(2, 2, {0x2C, 0x01}), "at most 256"},
-        {"huge description length", patched(2, 2, {0xFF, 0x7F}), "at most 256"},
-        {"description without its zero byte", patched(6, 1, {'!'}), "no zero byte"},
-        {"rule byte above 3", patched(7 + 4, 1, {4}), "states are 0 to 3"},
-        {"cell byte above 3", patched(36 + 5, 1, {0xFF}), "states are 0 to 3"},
-        {"width 0", patched(34, 2, {0, 0}), "at least 2 cells"},
-        {"width 1", patched(34, 2, {1, 0}), "at least 2 cells"},
-        {"negative width", patched(34, 2, {0x00, 0x80}), "at least 2 cells"},
-        {"width above the screen's without its cells", patched(34, 2, {0xD0, 0x07}), "cut short"},
-        {"bytes after the line", patched(knownFile.size(), 0, {3}), "more bytes"},
-        {"larger than any rule file", patched(34, 2 + 6, Bytes(40000, 1)), "larger than"},
+        {"negative description length", patchedRuleFile(2, 2, {0xFF, 0xFF}), "negative"},
+        {"description longer than its buffer", patchedRuleFile(2, 2, {0x2C, 0x01}), "at most 256"},
+        {"huge description length", patchedRuleFile(2, 2, {0xFF, 0x7F}), "at most 256"},
+        {"description without its zero byte", patchedRuleFile(6, 1, {'!'}), "no zero byte"},
+        {"rule byte above 3", patchedRuleFile(7 + 4, 1, {4}), "states are 0 to 3"},
+        {"cell byte above 3", patchedRuleFile(36 + 5, 1, {0xFF}), "states are 0 to 3"},
+        {"width 0", patchedRuleFile(34, 2, {0, 0}), "at least 2 cells"},
+        {"width 1", patchedRuleFile(34, 2, {1, 0}), "at least 2 cells"},
+        {"negative width", patchedRuleFile(34, 2, {0x00, 0x80}), "at least 2 cells"},
+        {"width above the screen's without its cells", patchedRuleFile(34, 2, {0xD0, 0x07}), "cut short"},
+        {"bytes after the line", patchedRuleFile(knownRuleFile.size(), 0, {3}), "more bytes"},
+        {"larger than any rule file", patchedRuleFile(34, 2 + 6, Bytes(40000, 1)), "larger than"},
     };
-    for (size_t n = 1; n < knownFile.size(); ++n)
+    for (size_t n = 1; n < knownRuleFile.size(); ++n)
         cases.push_back({"cut at " + std::to_string(n),
-                         Bytes(knownFile.begin(), knownFile.begin() + static_cast<std::ptrdiff_t>(n)),
+                         Bytes(knownRuleFile.begin(), knownRuleFile.begin() + static_cast<std::ptrdiff_t>(n)),
                          n < 2 ? "this is not a rule file" : "cut short"});
 
     // A state that differs from every file's: a current file, a run going on.
