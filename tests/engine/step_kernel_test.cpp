@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         saved_ = activeStepKernel();
         if (!setStepKernel(GetParam())) {
-            if (everyVariantMustRun()) FAIL() << "CI needs a CPU with every variant (AVX-512BW included); this one lacks it";
+            if (everyVariantMustRun())
+                FAIL() << "CI needs a CPU with every variant (AVX-512BW included); this one lacks it";
             GTEST_SKIP() << "this CPU lacks the variant";
         }
         ASSERT_EQ(activeStepKernel(), GetParam());

@@ -92,10 +92,10 @@ namespace {
 using WriteProtection = ReplaceTest;
 }  // namespace
 
-// Root may write anywhere, so these run as nobody in the entry
-// platform_tests.unprivileged.
+// Root may write anywhere, so under root these run as nobody in the entry
+// platform_tests.WriteProtection.AsNobody.
 TEST_F(WriteProtection, AProtectedFileOrFolderIsRefusedAndTheFileLeftAsItWas) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere; platform_tests.unprivileged runs this as nobody";
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere: platform_tests.WriteProtection.AsNobody runs this";
     struct Case {
         const char* what;
         fs::perms file, folder;
@@ -113,8 +113,13 @@ TEST_F(WriteProtection, AProtectedFileOrFolderIsRefusedAndTheFileLeftAsItWas) {
         fs::permissions(dir, c.folder);
         char temp[512] = "";
         errno = 0;
-        EXPECT_EQ(_lcreatReplacement(target.c_str(), temp, sizeof temp), HFILE_ERROR) << c.what;
+        const HFILE f = _lcreatReplacement(target.c_str(), temp, sizeof temp);
+        EXPECT_EQ(f, HFILE_ERROR) << c.what;
         EXPECT_EQ(errno, EACCES) << c.what;  // the reason the message gives
+        if (f != HFILE_ERROR) {
+            _lclose(f);
+            fs::remove(temp);
+        }
         EXPECT_EQ(contents(target), "old contents") << c.what;
         EXPECT_EQ(fs::status(target).permissions(), c.file) << c.what;
         EXPECT_EQ(entries(), 1u) << c.what;  // no temporary file left
