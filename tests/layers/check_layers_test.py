@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The layering check on small trees: each wrong include must fail the check
+with its file and line named; a tree that keeps to the floors must pass."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers.py")
+
+# Every tree holds these, which keep to the floors.
+SOUND = {
+    "platform/win16.h": "#pragma once\n",
+    "platform/core/window.cpp": '#include "platform/win16.h"\n',
+    "platform/qt/views.cpp": '#include "platform/core/window.h"\n',
+    "engine/automaton.h": "#pragma once\n#include <cstdint>\n",
+    "program/program.h": '#include "engine/automaton.h"\n#include "platform/win16.h"\n',
+    "dialogs/dialogs.cpp": '#include "program/program.h"\n#include "local.h"\n',
+    "dialogs/local.h": "#pragma once\n",
+    "mainwin/mainproc.cpp": '#include "dialogs/dialogs.h"\n#include "files/rule_files.h"\n',
+    "files/rule_files.h": '#include "files/format/rule_file.h"\n',
+    "files/format/rule_file.h": '#include "engine/automaton.h"\n',
+    "app/winmain.cpp": '#include "mainwin/mainproc.h"\n#include "platform/qt/views.h"\n',
+    "tests/mainwin/test.cpp": '#include "app/winmain.h"\n',
+    "build/CMakeCache.txt": "",
+    "build/engine/generated.cpp": '#include "app/winmain.h"\n',
+}
+
+
+class CheckLayers(unittest.TestCase):
+    def run_check(self, extra):
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in {**SOUND, **extra}.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        return done.returncode, done.stderr
+
+    def test_a_tree_on_its_floors_passes(self):
+        self.assertEqual(self.run_check({}), (0, ""))
+
+    def test_each_wrong_include_fails_with_its_file_and_line(self):
+        cases = [
+            # (files added to the sound tree, what the complaint must name)
+            ({"engine/step.cpp": '#include <cstring>\n\n#include "mainwin/mainproc.h"\n'},
+             ["engine/step.cpp:3", "mainwin"]),
+            ({"resources/menu.cpp": '#  include "mainwin/commands.h"\n'}, ["resources/menu.cpp:1"]),
+            ({"platform/core/dialog.cpp": '#include "platform/win16.h"\n#include "platform/qt/views.h"\n'},
+             ["platform/core/dialog.cpp:2", "platform/qt"]),
+            ({"files/format/png.cpp": '#include "analysis/survey_stats.h"\n'}, ["files/format/png.cpp:1"]),
+            ({"controls/gauge.cpp": '#include "program/program.h"\n'}, ["controls/gauge.cpp:1"]),
+            ({"dialogs/rule_code.cpp": '\n#include "mainwin/titles.h"\n'},
+             ["dialogs and mainwin include each other", "dialogs/rule_code.cpp:2", "mainwin/mainproc.cpp:1"]),
+            ({"dialogs/state.cpp": '#include "mainwin/zoom.h"\n',
+              "files/rule_files.h": '#include "files/format/rule_file.h"\n#include "dialogs/dialogs.h"\n',
+              "mainwin/mainproc.cpp": '#include "files/rule_files.h"\n'},
+             ["dialogs/state.cpp:1", "files/rule_files.h:2", "mainwin/mainproc.cpp:1"]),
+            ({"gadgets/knob.cpp": '#include "engine/automaton.h"\n'}, ["gadgets"]),
+        ]
+        for extra, named in cases:
+            with self.subTest(files=sorted(extra)):
+                status, message = self.run_check(extra)
+                self.assertEqual(status, 1, message)
+                for text in named:
+                    self.assertIn(text, message)
+
+
+if __name__ == "__main__":
+    unittest.main()
