@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layering check on small trees: each wrong include must fail the check
 with its file and line named; a tree that keeps to the floors must pass."""
+import importlib.util
 import os
 import subprocess
 import sys
@@ -8,6 +9,9 @@ import tempfile
 import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers.py")
+spec = importlib.util.spec_from_file_location("check_layers", CHECK)
+check_layers = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_layers)
 
 # Every tree holds these, which keep to the floors.
 SOUND = {
@@ -28,18 +32,30 @@ SOUND = {
 }
 
 
+def write_tree(root, extra):
+    for path, text in {**SOUND, **extra}.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.write(text)
+
+
 class CheckLayers(unittest.TestCase):
     def run_check(self, extra):
+        """The complaints about the sound tree with `extra` added, as one text."""
         with tempfile.TemporaryDirectory() as root:
-            for path, text in {**SOUND, **extra}.items():
-                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
-                with open(os.path.join(root, path), "w") as f:
-                    f.write(text)
-            done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        return done.returncode, done.stderr
+            write_tree(root, extra)
+            return "\n".join(check_layers.check(root))
 
-    def test_a_tree_on_its_floors_passes(self):
-        self.assertEqual(self.run_check({}), (0, ""))
+    def test_the_program_passes_a_tree_on_its_floors_and_fails_one_include_above(self):
+        for extra, status in (({}, 0), ({"engine/step.cpp": '#include "app/winmain.h"\n'}, 1)):
+            with tempfile.TemporaryDirectory() as root:
+                write_tree(root, extra)
+                done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            self.assertEqual(done.returncode, status, done.stderr)
+            if status:
+                self.assertIn('engine/step.cpp:1 includes "app/winmain.h"', done.stderr)
+            else:
+                self.assertEqual(done.stderr, "")
 
     def test_each_wrong_include_fails_with_its_file_and_line(self):
         cases = [
@@ -61,8 +77,7 @@ class CheckLayers(unittest.TestCase):
         ]
         for extra, named in cases:
             with self.subTest(files=sorted(extra)):
-                status, message = self.run_check(extra)
-                self.assertEqual(status, 1, message)
+                message = self.run_check(extra)
                 for text in named:
                     self.assertIn(text, message)
 
