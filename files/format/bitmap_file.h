@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/automaton.h"
+#include "files/format/row_pack.h"
 
 // File header (14), information header (40) and four colour entries (16).
 constexpr uint32_t kBitmapHeaderBytes = 70;

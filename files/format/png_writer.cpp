@@ -89,16 +89,3 @@ bool PngWriter::finish() {
     if (used > 0 && !chunk("IDAT", idat_.data(), used)) return false;
     return chunk("IEND", nullptr, 0);
 }
-
-void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out) {
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const int16_t* c = cells + i;
-        out[i / 4] = static_cast<uint8_t>((c[0] & 3) << 6 | (c[1] & 3) << 4 | (c[2] & 3) << 2 | (c[3] & 3));
-    }
-    if (i < count) {
-        uint8_t last = 0;
-        for (size_t j = i; j < count; ++j) last = static_cast<uint8_t>(last | (cells[j] & 3) << (6 - 2 * (j - i)));
-        out[i / 4] = last;
-    }
-}

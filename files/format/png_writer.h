@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "files/format/byte_sink.h"
+#include "files/format/row_pack.h"
 
 // How hard zlib works. Four-colour rows repeat short runs far more than
 // longer strings, so looking for runs only (Z_RLE) costs little in size and
@@ -49,7 +50,3 @@ private:
     z_stream stream_{};
     std::vector<uint8_t> idat_;
 };
-
-// Four cells (states 0..3) to a byte, most significant bits first, as a
-// two-bit PNG row: (count + 3) / 4 bytes, the bits past the last cell 0.
-void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out);
