@@ -86,9 +86,9 @@ void stepsAndPacking(benchmark::State& state) {
     }
 }
 
-// Arg 0: our compression, 1: zlib's default.
+// On one thread.
 void png(benchmark::State& state) {
-    const PngCompression compression = state.range(0) == 0 ? PngCompression{} : kZlibDefaultCompression;
+    const PngCompression compression{};
     size_t bytes = 0;
     for (auto _ : state) {
         MemorySink out;

@@ -1,10 +1,22 @@
 #include "files/format/png_writer.h"
 
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "files/format/deflate_band.h"
 
 namespace {
 
-constexpr size_t kIdatBytes = 1 << 16;
+// Larger IDAT chunks are split; PNG allows up to 2^31 - 1 bytes.
+constexpr size_t kMaxChunkBytes = size_t{1} << 30;
 
 void put32(uint8_t* at, uint32_t v) {
     at[0] = static_cast<uint8_t>(v >> 24);
@@ -15,9 +27,121 @@ void put32(uint8_t* at, uint32_t v) {
 
 }  // namespace
 
+// Rows gathered for one band: the bytes of the stream just before it (its
+// history, for matches), then its own.
+struct PngWriter::Band {
+    std::vector<uint8_t> bytes;
+    size_t history = 0;
+    bool last = false;
+    DeflatedBand result;
+    std::exception_ptr failure;
+    bool done = false;
+
+    void compress(size_t rowDistance) {
+        try {
+            deflateBand(bytes.data() + history, bytes.size() - history, history, rowDistance, last, result);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+// Bands in stream order; workers take the first band nobody has taken yet.
+class PngWriter::Workers {
+public:
+    Workers(int extraThreads, size_t rowDistance) : rowDistance_(rowDistance) {
+        for (int t = 0; t < extraThreads; ++t) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // the threads there are (or the calling one alone) do the work
+            }
+        }
+        limit_ = 2 * (threads_.size() + 1) + 1;
+    }
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    void submit(std::unique_ptr<Band> band) {
+        {
+            std::lock_guard lock(mutex_);
+            bands_.push_back(std::move(band));
+        }
+        wake_.notify_one();
+    }
+
+    // Bands waiting or in work; the caller compresses one itself when there
+    // are too many.
+    bool full() {
+        std::lock_guard lock(mutex_);
+        return bands_.size() >= limit_;
+    }
+
+    // The first band once done, or null when it is not (and `wait` is false)
+    // or there is none. Waiting, the calling thread compresses bands itself.
+    std::unique_ptr<Band> front(bool wait) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (bands_.empty()) return nullptr;
+            if (bands_.front()->done) {
+                auto band = std::move(bands_.front());
+                bands_.pop_front();
+                --taken_;  // a band done was taken
+                return band;
+            }
+            if (!wait) return nullptr;
+            if (!runOne(lock)) done_.wait(lock);
+        }
+    }
+
+    // Compresses the first band nobody has taken, on the calling thread.
+    void help() {
+        std::unique_lock lock(mutex_);
+        runOne(lock);
+    }
+
+private:
+    bool runOne(std::unique_lock<std::mutex>& lock) {
+        if (taken_ >= bands_.size()) return false;
+        // Bands are taken in order, so the first taken_ are; only done ones
+        // leave the front, and a band stays where it is while in work.
+        Band* band = bands_[taken_++].get();
+        lock.unlock();
+        band->compress(rowDistance_);
+        lock.lock();
+        band->done = true;
+        done_.notify_all();
+        return true;
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || taken_ < bands_.size(); });
+            if (stop_) return;
+            runOne(lock);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::unique_ptr<Band>> bands_;
+    size_t taken_ = 0;  // the first taken_ bands are taken
+    size_t limit_ = 3;
+    bool stop_ = false;
+    size_t rowDistance_;
+    std::vector<std::thread> threads_;
+};
+
 PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDepth, std::span<const uint32_t> palette,
                      PngCompression compression)
-    : out_(out), width_(width), height_(height), bitDepth_(bitDepth), idat_(kIdatBytes) {
+    : out_(out), width_(width), height_(height), bitDepth_(bitDepth), rowDistance_(rowBytes(width, bitDepth) + 1) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool depthOk = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
     if (!depthOk || width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || palette.empty() ||
@@ -31,61 +155,94 @@ PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDept
     put32(header + 4, height);
     header[8] = static_cast<uint8_t>(bitDepth);
     header[9] = 3;  // indexed colour; compression, filter and interlace stay 0
-    chunk("IHDR", header, sizeof header);
+    chunk("IHDR", header);
     std::vector<uint8_t> rgb;
     for (uint32_t c : palette) rgb.insert(rgb.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
-    chunk("PLTE", rgb.data(), rgb.size());
-    streamOpen_ = deflateInit2(&stream_, compression.level, Z_DEFLATED, 15, 8, compression.strategy) == Z_OK;
-    ok_ = ok_ && streamOpen_;
+    chunk("PLTE", rgb);
+    workers_ = std::make_unique<Workers>(std::max(compression.threads, 1) - 1, rowDistance_);
+    startBand(nullptr);
 }
 
-PngWriter::~PngWriter() {
-    if (streamOpen_) deflateEnd(&stream_);
-}
+PngWriter::~PngWriter() = default;
 
-bool PngWriter::chunk(const char type[4], const uint8_t* data, size_t size) {
+bool PngWriter::chunk(const char type[4], std::span<const uint8_t> a, std::span<const uint8_t> b,
+                      std::span<const uint8_t> c) {
     if (!ok_) return false;
     uint8_t head[8];
-    put32(head, static_cast<uint32_t>(size));
+    put32(head, static_cast<uint32_t>(a.size() + b.size() + c.size()));
     std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0, head + 4, 4);
-    if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    // (libdeflate's checksums give their start value for a null buffer.)
+    for (auto part : {a, b, c})
+        if (!part.empty()) crc = libdeflate_crc32(crc, part.data(), part.size());
     uint8_t tail[4];
-    put32(tail, static_cast<uint32_t>(crc));
-    ok_ = out_.write(head, 8) && (size == 0 || out_.write(data, size)) && out_.write(tail, 4);
+    put32(tail, crc);
+    ok_ = out_.write(head, 8);
+    for (auto part : {a, b, c}) ok_ = ok_ && (part.empty() || out_.write(part.data(), part.size()));
+    ok_ = ok_ && out_.write(tail, 4);
     return ok_;
 }
 
-// Feeds bytes to zlib; every full output buffer becomes an IDAT chunk.
-bool PngWriter::deflateInto(const uint8_t* data, size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
-    for (;;) {
-        if (stream_.avail_out == 0) {
-            if (stream_.next_out != nullptr && !chunk("IDAT", idat_.data(), idat_.size())) return false;
-            stream_.next_out = idat_.data();
-            stream_.avail_out = static_cast<uInt>(idat_.size());
-        }
-        const int status = deflate(&stream_, flush);
-        if (status == Z_STREAM_END) break;
-        if (status != Z_OK && status != Z_BUF_ERROR) return ok_ = false;
-        if (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out != 0) break;
+// A new band starts with the end of the one before, as far back as a match
+// may reach: the row above, or the byte before when rows are too long.
+void PngWriter::startBand(const Band* before) {
+    current_ = std::make_unique<Band>();
+    const size_t reach = rowDistance_ <= kDeflateWindow ? rowDistance_ : 1;
+    current_->bytes.reserve(kPngBandBytes + rowDistance_ + reach);
+    if (before) {
+        current_->history = std::min(reach, before->bytes.size());
+        current_->bytes.assign(before->bytes.end() - static_cast<std::ptrdiff_t>(current_->history),
+                               before->bytes.end());
     }
-    return true;
 }
 
 bool PngWriter::row(const uint8_t* packed) {
     if (!ok_ || rowsWritten_ >= height_) return ok_ = false;
-    const uint8_t filterNone = 0;
-    ok_ = deflateInto(&filterNone, 1, Z_NO_FLUSH) && deflateInto(packed, rowBytes(width_, bitDepth_), Z_NO_FLUSH);
+    std::vector<uint8_t>& bytes = current_->bytes;
+    bytes.push_back(0);  // filter: none
+    bytes.insert(bytes.end(), packed, packed + rowBytes(width_, bitDepth_));
     ++rowsWritten_;
+    if (rowsWritten_ < height_ && bytes.size() - current_->history >= kPngBandBytes) {
+        std::unique_ptr<Band> full = std::move(current_);
+        startBand(full.get());
+        workers_->submit(std::move(full));
+        if (workers_->full()) workers_->help();
+        return writeDone(false);
+    }
+    return ok_;
+}
+
+bool PngWriter::writeDone(bool wait) {
+    while (ok_) {
+        std::unique_ptr<Band> band = workers_->front(wait);
+        if (!band) break;
+        if (band->failure) std::rethrow_exception(band->failure);
+        adler_ = adlerJoin(adler_, band->result.adler, band->bytes.size() - band->history);
+        std::span<const uint8_t> head, data(band->result.bytes), trailer;
+        if (!headerWritten_) head = kZlibHeader;
+        headerWritten_ = true;
+        uint8_t check[4];
+        if (band->last) {
+            put32(check, adler_);
+            trailer = check;
+        }
+        // Chunks of at most kMaxChunkBytes; the header goes with the first,
+        // the checksum with the last.
+        do {
+            const size_t part = std::min(data.size(), kMaxChunkBytes);
+            const bool end = part == data.size();
+            if (!chunk("IDAT", head, data.first(part), end ? trailer : std::span<const uint8_t>{})) return false;
+            head = {};
+            data = data.subspan(part);
+        } while (!data.empty());
+    }
     return ok_;
 }
 
 bool PngWriter::finish() {
-    if (!ok_ || rowsWritten_ != height_) return ok_ = false;
-    if (!deflateInto(nullptr, 0, Z_FINISH)) return false;
-    const size_t used = idat_.size() - stream_.avail_out;
-    if (used > 0 && !chunk("IDAT", idat_.data(), used)) return false;
-    return chunk("IEND", nullptr, 0);
+    if (!ok_ || rowsWritten_ != height_ || !current_) return ok_ = false;
+    current_->last = true;
+    workers_->submit(std::move(current_));
+    if (!writeDone(true)) return false;
+    return chunk("IEND", {});
 }
