@@ -63,21 +63,11 @@ DistanceCode distanceCode(size_t distance) {
             static_cast<uint16_t>(distance - base[s])};
 }
 
-[[maybe_unused]] uint64_t load64(const uint8_t* p) {
+uint64_t load64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
-
-// 0x80 in every byte of v that is 0, nothing elsewhere.
-[[maybe_unused]] uint64_t zeroBytes(uint64_t v) {
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-    return ~(((v & low7) + low7) | v | low7);
-}
-
-// The 8 bytes from byte k (1..7) of the 16 that x and y hold together
-// (little-endian).
-[[maybe_unused]] uint64_t shifted(uint64_t x, uint64_t y, int k) { return (x >> (8 * k)) | (y << (64 - 8 * k)); }
 
 // How many bytes from a equal those from b, up to `most`.
 size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
@@ -90,114 +80,119 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
     return n;
 }
 
+// Bit k set where a[k] == b[k], for k below 16.
+uint32_t equalMask(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+#else
+    uint32_t mask = 0;
+    for (int k = 0; k < 16; ++k) mask |= uint32_t{a[k] == b[k]} << k;
+    return mask;
+#endif
+}
+
+// Sixteen bytes as literal tokens.
+void literalTokens(const uint8_t* p, uint16_t* out) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(x, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(x, _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 16; ++k) out[k] = p[k];
+#endif
+}
+
+// The length of the match that bits k on of `mask` (bit j: the byte at
+// i + j equals the one it would repeat) start, carried on past the 32 bytes
+// the mask covers where all of them match; at most `most`.
+size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
+    const size_t inMask = static_cast<size_t>(__builtin_ctzll(~(uint64_t{mask} >> k)));
+    if (inMask >= most) return most;
+    if (inMask < static_cast<size_t>(32 - k)) return inMask;
+    return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
+}
+
 struct Tokens {
     std::vector<uint16_t> tokens;
     std::array<uint32_t, kSymbols> freq{};
 };
 
-// Literals as tokens, counted in four tables so that a run of one byte does
-// not wait on its own increments.
-uint16_t* literals(const uint8_t* p, size_t n, uint16_t* out, uint32_t (*counts)[256]) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        out[i] = p[i];
-        out[i + 1] = p[i + 1];
-        out[i + 2] = p[i + 2];
-        out[i + 3] = p[i + 3];
-        ++counts[0][p[i]];
-        ++counts[1][p[i + 1]];
-        ++counts[2][p[i + 2]];
-        ++counts[3][p[i + 3]];
-    }
-    for (; i < n; ++i) {
-        out[i] = p[i];
-        ++counts[0][p[i]];
-    }
-    return out + n;
-}
-
 // Greedy: at each byte the longer of the run and the row match, else a
-// literal. Many places are tested at once for a match's start.
+// literal. Sixteen places at a time are tested for a match's start.
 void tokenize(const uint8_t* data, size_t size, size_t history, size_t rowDistance, Tokens& t) {
     const LengthTable& lengths = lengthTable();
     const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
     // Positions from which each kind of match has its bytes to repeat.
     const size_t runFrom = history >= 1 ? 0 : 1;
     const size_t rowFrom = !rows ? SIZE_MAX : rowDistance > history ? rowDistance - history : 0;
-    uint32_t counts[4][256] = {};
-    // At most one token a byte, and the end of the block.
-    t.tokens.resize(size + 1);
+    // At most one token a byte, the end of the block, and room for a whole
+    // store of sixteen literals past the last.
+    t.tokens.resize(size + 1 + 16);
     uint16_t* out = t.tokens.data();
-    size_t literalStart = 0, i = runFrom;
-
-    // The longer match at `at` where one of at least its kind's least
-    // length starts there.
-    auto tryAt = [&](size_t at) {
-        const size_t most = std::min(kMaxMatch, size - at);
-        const size_t run = at >= runFrom ? matchLength(data + at, data + at - 1, most) : 0;
-        const size_t row = at >= rowFrom ? matchLength(data + at, data + at - rowDistance, most) : 0;
-        const bool byRow = row >= kMinRowMatch && row > run;
-        if (!byRow && run < kMinMatch) return false;
-        const size_t length = byRow ? row : run;
-        out = literals(data + literalStart, at - literalStart, out, counts);
-        const uint16_t token = lengths.token[length];
-        *out++ = token;
-        *out++ = byRow ? kRowDistance : kRunDistance;
-        ++t.freq[token & ((1u << kTokenShift) - 1)];
-        ++t.freq[byRow ? kRowDistance : kRunDistance];
-        i = at + length;
-        literalStart = i;
-        return true;
+    size_t i = 0;
+    for (; i < std::min(runFrom, size); ++i) *out++ = data[i];
+    auto match = [&](size_t length, bool byRow) {
+        out[0] = lengths.token[length];
+        out[1] = byRow ? kRowDistance : kRunDistance;
+        out += 2;
+        i += length;
     };
 
-#if defined(__SSE2__)
-    // Sixteen places at a time: bit k of a mask for place i + k.
-    auto equal = [&](size_t at, size_t back) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - back));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-    };
     while (i + 32 <= size) {
-        const uint32_t run = equal(i, 1) | equal(i + 16, 1) << 16;
-        uint32_t start = run & run >> 1 & run >> 2;
-        if (i >= rowFrom) {
-            const uint32_t row = equal(i, rowDistance) | equal(i + 16, rowDistance) << 16;
-            start |= row & row >> 1 & row >> 2 & row >> 3;
-        }
-        start &= 0xFFFF;
+        const uint32_t run = equalMask(data + i, data + i - 1) | equalMask(data + i + 16, data + i + 15) << 16;
+        const uint32_t row = i >= rowFrom ? equalMask(data + i, data + i - rowDistance) |
+                                                equalMask(data + i + 16, data + i + 16 - rowDistance) << 16
+                                          : 0;
+        const uint32_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFF;
+        // The literals up to the match (or all sixteen) in one store.
+        literalTokens(data + i, out);
         if (start == 0) {
+            out += 16;
             i += 16;
             continue;
         }
-        const size_t at = i + static_cast<size_t>(__builtin_ctz(start));
-        if (!tryAt(at)) i = at + 1;
+        const int k = __builtin_ctz(start);
+        out += k;
+        i += static_cast<size_t>(k);
+        const size_t most = std::min(kMaxMatch, size - i);
+        const size_t byRun = maskedLength(run, k, data + i, 1, most);
+        const size_t byRow = row != 0 ? maskedLength(row, k, data + i, rowDistance, most) : 0;
+        if (byRow >= kMinRowMatch && byRow > byRun)
+            match(byRow, true);
+        else
+            match(byRun, false);
     }
-#else
-    // Eight places at a time: 0x80 in byte k of a mask for place i + k.
-    while (i + 16 <= size) {
-        const uint64_t run0 = zeroBytes(load64(data + i) ^ load64(data + i - 1));
-        const uint64_t run1 = zeroBytes(load64(data + i + 8) ^ load64(data + i + 7));
-        uint64_t start = run0 & shifted(run0, run1, 1) & shifted(run0, run1, 2);
-        if (i >= rowFrom) {
-            const uint64_t row0 = zeroBytes(load64(data + i) ^ load64(data + i - rowDistance));
-            const uint64_t row1 = zeroBytes(load64(data + i + 8) ^ load64(data + i + 8 - rowDistance));
-            start |= row0 & shifted(row0, row1, 1) & shifted(row0, row1, 2) & shifted(row0, row1, 3);
-        }
-        if (start == 0) {
-            i += 8;
-            continue;
-        }
-        const size_t at = i + static_cast<size_t>(__builtin_ctzll(start)) / 8;
-        if (!tryAt(at)) i = at + 1;
+    // The last bytes one at a time.
+    while (i < size) {
+        const size_t most = std::min(kMaxMatch, size - i);
+        const size_t byRun = i >= runFrom ? matchLength(data + i, data + i - 1, most) : 0;
+        const size_t byRow = i >= rowFrom ? matchLength(data + i, data + i - rowDistance, most) : 0;
+        if (byRow >= kMinRowMatch && byRow > byRun)
+            match(byRow, true);
+        else if (byRun >= kMinMatch)
+            match(byRun, false);
+        else
+            *out++ = data[i++];
     }
-#endif
-    while (i < size)
-        if (!tryAt(i)) ++i;
-    out = literals(data + literalStart, size - literalStart, out, counts);
     *out++ = kEndOfBlock;
     t.tokens.resize(static_cast<size_t>(out - t.tokens.data()));
-    for (size_t b = 0; b < 256; ++b) t.freq[b] += counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b];
-    t.freq[kEndOfBlock] = 1;
+    // Counted in four tables, so that a run of one symbol does not wait on
+    // its own increments.
+    uint32_t counts[4][kSymbols] = {};
+    const uint16_t* token = t.tokens.data();
+    const size_t n = t.tokens.size();
+    constexpr uint32_t symbol = (1u << kTokenShift) - 1;
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        ++counts[0][token[j] & symbol];
+        ++counts[1][token[j + 1] & symbol];
+        ++counts[2][token[j + 2] & symbol];
+        ++counts[3][token[j + 3] & symbol];
+    }
+    for (; j < n; ++j) ++counts[0][token[j] & symbol];
+    for (size_t s = 0; s < kSymbols; ++s) t.freq[s] = counts[0][s] + counts[1][s] + counts[2][s] + counts[3][s];
 }
 
 // Huffman code lengths of at most `limit` bits for the symbols counted in
@@ -205,19 +200,21 @@ void tokenize(const uint8_t* data, size_t size, size_t history, size_t rowDistan
 // that the code is complete even where one symbol (or none) occurs.
 void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
     std::fill(lengths, lengths + n, 0);
-    std::vector<int> order;
+    // Symbols in ascending count (ties by symbol), as count << 9 | symbol.
+    std::vector<uint64_t> keys;
     for (int s = 0; s < n; ++s)
-        if (freq[s] > 0) order.push_back(s);
-    for (int s = 0; s < n && order.size() < 2; ++s)
-        if (freq[s] == 0) order.push_back(s);
-    const auto weight = [&](int s) { return std::max<uint64_t>(freq[s], 1); };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return weight(a) != weight(b) ? weight(a) < weight(b) : a < b; });
+        if (freq[s] > 0) keys.push_back(uint64_t{freq[s]} << 9 | static_cast<uint64_t>(s));
+    for (int s = 0; s < n && keys.size() < 2; ++s)
+        if (freq[s] == 0) keys.push_back(uint64_t{1} << 9 | static_cast<uint64_t>(s));
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<int>(keys[k] & 511);
     const size_t m = order.size();
     // Two queues: the leaves in ascending weight, and the inner nodes, which
     // are made in ascending weight too.
     std::vector<uint64_t> w(2 * m - 1);
     std::vector<size_t> parent(2 * m - 1, 0);
-    for (size_t k = 0; k < m; ++k) w[k] = weight(order[k]);
+    for (size_t k = 0; k < m; ++k) w[k] = keys[k] >> 9;
     size_t leaf = 0, inner = m;
     for (size_t next = m; next < 2 * m - 1; ++next) {
         for (int pick = 0; pick < 2; ++pick) {
@@ -424,16 +421,24 @@ void writeDynamic(BitWriter& w, const Tokens& t, const Codes& c, bool final) {
     const uint16_t* token = t.tokens.data();
     const uint16_t* const end = token + t.tokens.size();
     BitWriter::State s = w.state();
-    for (; token + 2 <= end; token += 2) {
-        const uint32_t t0 = token[0], t1 = token[1];
-        const uint32_t s0 = t0 & ((1u << kTokenShift) - 1), s1 = t1 & ((1u << kTokenShift) - 1);
-        const uint64_t v0 = code[s0] | uint64_t{t0 >> kTokenShift} << codeBits[s0];
-        const uint64_t v1 = code[s1] | uint64_t{t1 >> kTokenShift} << codeBits[s1];
-        s.put(v0 | v1 << width[s0], width[s0] + width[s1]);
+    // Three tokens make one put: a length's code and extra bits take at
+    // most 20 bits, a distance's at most 14 (one of two codes, 13 extra
+    // bits), a literal's 15, and a length is always followed by its
+    // distance, so three are at most 54 bits.
+    auto bits = [&](uint32_t t, int& w) {
+        const uint32_t symbol = t & ((1u << kTokenShift) - 1);
+        w = width[symbol];
+        return code[symbol] | uint64_t{t >> kTokenShift} << codeBits[symbol];
+    };
+    for (; token + 3 <= end; token += 3) {
+        int w0, w1, w2;
+        const uint64_t v0 = bits(token[0], w0), v1 = bits(token[1], w1), v2 = bits(token[2], w2);
+        s.put(v0 | (v1 | v2 << w1) << w0, w0 + w1 + w2);
     }
-    if (token < end) {
-        const uint32_t t0 = token[0], s0 = t0 & ((1u << kTokenShift) - 1);
-        s.put(code[s0] | uint64_t{t0 >> kTokenShift} << codeBits[s0], width[s0]);
+    for (; token < end; ++token) {
+        int w0;
+        const uint64_t v0 = bits(token[0], w0);
+        s.put(v0, w0);
     }
     w.setState(s);
 }
