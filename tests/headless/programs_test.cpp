@@ -51,7 +51,9 @@ Ran runProgram(const std::string& program, const std::vector<std::string>& args,
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open(start.in.c_str(), O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A given output (a device) is only opened, never made.
+        const int o = start.out.empty() ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                        : ::open(out.c_str(), O_WRONLY);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(120);
         if (start.addressSpace) {
@@ -106,13 +108,15 @@ TEST_F(Programs, ADeviceIsWrittenWhereItIsAndStaysADevice) {
     // comes through whole is the system's /dev/null trusted to the program.
     // Nobody else could replace /dev/null anyway.
     const fs::path own = dir / "null";
+    struct stat st {};
+    ASSERT_EQ(::lstat("/dev/null", &st), 0);
+    ASSERT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is no device: the system is broken, nothing written to it";
     std::vector<fs::path> targets = {"/dev/null"};
     if (::mknod(own.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.insert(targets.begin(), own);
     for (const fs::path& target : targets) {
         SCOPED_TRACE(target);
         const Ran r = render({"--width", "64", "--height", "32", "-o", target.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        struct stat st {};
         ASSERT_EQ(::lstat(target.c_str(), &st), 0);
         ASSERT_TRUE(S_ISCHR(st.st_mode));
         ASSERT_EQ(st.st_rdev, makedev(1, 3));
@@ -163,12 +167,11 @@ TEST_F(Programs, MemoryThatRunsOutIsToldAndTheSurveyKeepsToOneBudget) {
     // 140 MB of lines for the cycle search: one thread's worth within the
     // budget, so two would not fit the limit.
     const std::vector<std::string> longCycles = {"--codes", "0-127", "--width", "1000", "--generations", "4",
-                                                 "--window", "2", "--max-period", "70000", "--threads", "64",
-                                                 "-o", "/dev/null"};
+                                                 "--window", "2", "--max-period", "70000", "--threads", "64"};
     const Case cases[] = {
         {STRATILE_SURVEY, longCycles, rlim_t{230} << 20, 0},
         {STRATILE_SURVEY, longCycles, rlim_t{100} << 20, 1},
-        {STRATILE_RENDER, {"--width", "32767", "--height", "32767", "--upwards", "-o", "/dev/null"}, rlim_t{100} << 20, 1},
+        {STRATILE_RENDER, {"--width", "32767", "--height", "32767", "--upwards", "-o", "-"}, rlim_t{100} << 20, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " within " + std::to_string(c.limit >> 20) + " MiB");
