@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/winmain.h"
+#include "app/winmain.h"
 #include "files/format/output_file.h"
 #include "platform/qt/application.h"
 #include "resources/resources.h"

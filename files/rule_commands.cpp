@@ -4,11 +4,9 @@
 #include <string>
 
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "files/format/file_bytes.h"
 #include "files/rule_files.h"
-#include "mainwin/mainproc.h"
-#include "mainwin/titles.h"
+#include "program/program.h"
 
 char ruleDescription[256] = "";
 
