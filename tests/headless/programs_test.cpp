@@ -126,7 +126,10 @@ TEST_F(Programs, ADeviceIsWrittenWhereItIsAndStaysADevice) {
 // Killed while it writes, the program leaves the folder as it found it.
 TEST_F(Programs, AKillMidWriteLeavesTheFolderAsItWas) {
     writeFile(dir / "results.csv", "old results\n");
-    const Ran r = runProgram(STRATILE_SURVEY, {"-o", path("results.csv")}, {}, dir, [&](pid_t child) {
+    // Every rule, each quick: the first bytes come at once, the end only after seconds.
+    const std::vector<std::string> args = {"--width", "16", "--generations", "16", "--window", "8",
+                                           "--max-period", "16", "-o", path("results.csv")};
+    const Ran r = runProgram(STRATILE_SURVEY, args, {}, dir, [&](pid_t child) {
         // Wait until the program holds a file in the folder with bytes in it.
         for (bool writing = false; !writing;) {
             if (::waitpid(child, nullptr, WNOHANG) != 0) return;  // ended on its own: the checks below fail
