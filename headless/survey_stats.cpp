@@ -72,15 +72,37 @@ const char* className(RuleClass c) {
     return "?";
 }
 
-RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
+bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
+    if (s.uniformAt >= 0) return false;
+    if (s.cycleAt >= 0) return s.cycleAt > t.longTransient * p.generations;
+    return s.defects <= t.probedDefects;
+}
+
+RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return RuleClass::Uniform;
-    if (s.cycleAt >= 0) return s.cycleAt <= t.longTransient * p.generations ? RuleClass::Periodic : RuleClass::Complex;
-    if (s.inputEntropySd >= t.swingingInputSd) return RuleClass::Complex;
-    return s.entropy >= t.disorderedEntropy ? RuleClass::Disordered : RuleClass::Complex;
+    const bool cycled = s.cycleAt >= 0;
+    if (!s.probed) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    const DefectStats& d = s.probe;
+    if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)
+        return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    if (d.share < t.fewDefects || d.turnover < t.movingDefects || d.crossing < t.crossingDefects)
+        return RuleClass::Periodic;
+    return RuleClass::Complex;
+}
+
+double complexityScore(const RuleStats& s, const ClassThresholds& t) {
+    if (!s.probed) return 0;
+    const DefectStats& d = s.probe;
+    auto ramp = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    const double some = ramp(d.share / (2 * t.fewDefects) - 0.5);
+    const double notTooMany = ramp((t.disorderedDefects + 0.15 - d.share) / 0.3);
+    const double meeting = ramp(d.crossing / (2 * t.crossingDefects));
+    const double background = ramp(d.coherence / (1.5 * t.coherentMotion));
+    return 100 * some * notTooMany * meeting * background;
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine)
-    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1) {
+    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1), defects_(params.width) {
     const size_t w = static_cast<size_t>(p_.width);
     history_.resize(w * static_cast<size_t>(slots_));
     sameBefore_.resize(static_cast<size_t>(slots_));
@@ -103,6 +125,18 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
         v = z ^ (z >> 31);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
+    // The probe's line: the start line, then cells of a generator seeded
+    // from it, so that the same start line always gives the same probe.
+    uint64_t seed = 0x6A09E667F3BCC908ull;
+    for (int16_t c : start_) seed = (seed ^ uint64_t(c)) * 0x100000001B3ull;
+    probeLine_ = start_;
+    probeLine_.resize(w * kProbeScale);
+    for (size_t i = w; i < probeLine_.size(); ++i) {
+        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        probeLine_[i] = int16_t((z ^ (z >> 31)) >> 62);
+    }
 }
 
 int16_t* RuleSurveyor::line(int32_t generation) {
@@ -236,6 +270,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
     bool searching = true;
+    defects_.start(g - windowRows + 1, g, false);
+    bool tracking = false;
     for (int32_t t = 0; t <= g; ++t) {
         int16_t* x = line(t);
         const std::array<int32_t, 4> counts = countStates(x, w);
@@ -247,6 +283,9 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         }
         if (t > g / 2) inputEntropies_.push_back(inputEntropy(x, w));
         if (t > g - windowRows) windowPair(line(t - 1), x);
+        // Lines that died or cycled are not looked at for defects.
+        if (t == defects_.firstNeeded()) tracking = s.uniformAt < 0 && s.cycleAt < 0;
+        if (tracking) defects_.push(t, x);
         if (t == g) {
             s.finalCounts = counts;
         } else {
@@ -281,6 +320,14 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         squares += (mean - s.inputEntropy) * (mean - s.inputEntropy);
     }
     s.inputEntropySd = std::sqrt(squares / double(runs));
+    if (tracking) s.defects = defects_.result().share;
+    s.probed = needsProbe(s, p_);
+    if (s.probed) {
+        const int wide = p_.width * kProbeScale, long_ = p_.generations * kProbeScale;
+        if (!probe_) probe_ = std::make_unique<RuleProbe>(wide, long_, int(kProbeWindow * long_));
+        s.probe = probe_->run(rule, probeLine_);
+    }
+    s.complexity = complexityScore(s);
     s.ruleClass = classify(s, p_);
     return s;
 }
