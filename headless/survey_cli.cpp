@@ -131,16 +131,17 @@ std::optional<Failure> readSettings(std::span<const Option> options, Settings& s
 std::optional<Failure> run(const Settings& s, std::ostream& out) {
     const std::vector<uint32_t> codes = selectedCodes(s.selection);
     const std::vector<int16_t> start = randomLine(s.params.width, s.seed);
+    const std::vector<int16_t> probe = randomLine(s.params.width * kProbeScale, s.seed);
     const bool header = s.header.value_or(s.selection.shard == 1);
     if (!s.output) {
         StreamSink sink(out);
-        if (!runSurvey(codes, s.params, start, s.threads, header, sink))
+        if (!runSurvey(codes, s.params, start, probe, s.threads, header, sink))
             return fileFailure("cannot write the results to standard output");
         return std::nullopt;
     }
     OutputFile file;
     if (!file.open(*s.output)) return fileFailure(file.error());
-    if (!runSurvey(codes, s.params, start, s.threads, header, file) || !file.commit())
+    if (!runSurvey(codes, s.params, start, probe, s.threads, header, file) || !file.commit())
         return fileFailure(file.error());
     return std::nullopt;
 }

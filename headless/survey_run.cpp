@@ -47,7 +47,7 @@ std::string surveyCsvLine(const RuleStats& s) {
 }
 
 bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, const std::vector<int16_t>& startLine,
-               int threads, bool header, ByteSink& out) {
+               const std::vector<int16_t>& probeLine, int threads, bool header, ByteSink& out) {
     if (header && !out.write(kSurveyHeader, std::strlen(kSurveyHeader))) return false;
     const size_t blocks = (codes.size() + kBlockRules - 1) / kBlockRules;
     std::vector<std::string> text(blocks);
@@ -58,7 +58,7 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
     std::atomic<bool> stop{false};
 
     auto work = [&] {
-        RuleSurveyor surveyor(params, startLine);
+        RuleSurveyor surveyor(params, startLine, probeLine);
         for (size_t b; !stop && (b = nextBlock++) < blocks;) {
             std::string lines;
             const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);

@@ -94,15 +94,18 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     if (!s.probed) return 0;
     const DefectStats& d = s.probe;
     auto ramp = [](double x) { return std::clamp(x, 0.0, 1.0); };
-    const double some = ramp(d.share / (2 * t.fewDefects) - 0.5);
-    const double notTooMany = ramp((t.disorderedDefects + 0.15 - d.share) / 0.3);
-    const double meeting = ramp(d.crossing / (2 * t.crossingDefects));
-    const double background = ramp(d.coherence / (1.5 * t.coherentMotion));
-    return 100 * some * notTooMany * meeting * background;
+    // Each factor climbs from 0 to 1 around its threshold of the class.
+    const double some = ramp(d.share / (2 * t.fewDefects));
+    const double ordered = ramp((t.disorderedDefects + 0.15 - d.share) / 0.2);
+    const double moving = ramp(d.turnover / (2 * t.movingDefects));
+    const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
+    const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
+    return 100 * some * ordered * moving * meeting * background;
 }
 
-RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine)
-    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1), defects_(params.width) {
+RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
+    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1), defects_(params.width),
+      probeLine_(std::move(probeLine)) {
     const size_t w = static_cast<size_t>(p_.width);
     history_.resize(w * static_cast<size_t>(slots_));
     sameBefore_.resize(static_cast<size_t>(slots_));
@@ -125,8 +128,9 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
         v = z ^ (z >> 31);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
-    // The probe's line: the start line, then cells of a generator seeded
-    // from it, so that the same start line always gives the same probe.
+    if (!probeLine_.empty()) return;
+    // The start line, then cells of a generator seeded from it, so that the
+    // same start line always gives the same probe.
     uint64_t seed = 0x6A09E667F3BCC908ull;
     for (int16_t c : start_) seed = (seed ^ uint64_t(c)) * 0x100000001B3ull;
     probeLine_ = start_;

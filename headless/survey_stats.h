@@ -42,10 +42,11 @@ struct RuleStats {
 };
 
 // The probe: a rule that may be complex is grown again on a ring kProbeScale
-// times as wide, for kProbeScale times the generations, from the start line
-// followed by cells of a fixed generator; the defects of its last
-// kProbeWindow of the generations are measured. A small ring loses its
-// particles to each other quickly, so what goes on looks settled too soon.
+// times as wide, for kProbeScale times the generations, and the defects of
+// the last kProbeWindow of its generations are measured. A small ring loses
+// its particles to each other quickly, so what goes on looks settled too
+// soon. The survey grows the probe from the program's random line of the
+// probe's width and the same seed, whose first cells are the start line.
 constexpr int kProbeScale = 2;
 constexpr double kProbeWindow = 0.375;
 
@@ -58,11 +59,11 @@ constexpr double kProbeWindow = 0.375;
 // and cross each other on a background are complex.
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
-    double probedDefects = 0.6;       // largest share of defects in the window of a rule that is probed
+    double probedDefects = 0.5;       // largest share of defects in the window of a rule that is probed
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.4;      // probe: coherence below which it is disorder
-    double fewDefects = 0.03;         // probe: share of defects below which the line has settled
-    double movingDefects = 0.4;       // probe: turnover below which the defects stand still
+    double fewDefects = 0.04;         // probe: share of defects below which the line has settled
+    double movingDefects = 0.15;      // probe: turnover below which the defects stand still
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
 };
 // Whether the survey probes a rule with these statistics of its own run.
@@ -72,10 +73,12 @@ RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresho
 double complexityScore(const RuleStats& s, const ClassThresholds& t = {});
 
 // Surveys rules one after another with buffers kept from rule to rule; one
-// per thread.
+// per thread. The probe's line has kProbeScale times the cells of the start
+// line; without one, the start line followed by cells of a fixed generator
+// seeded from it.
 class RuleSurveyor {
 public:
-    RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine);
+    RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine = {});
     RuleStats survey(uint32_t code);
 
 private:
