@@ -1,4 +1,4 @@
-#include "headless/defects.h"
+#include "analysis/defects.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,11 @@
-#include "headless/survey_stats.h"
+#include "analysis/survey_stats.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "engine/rule_code.h"
 #include "engine/step_kernel.h"
@@ -52,6 +54,22 @@ double inputEntropy(const int16_t* x, int width) {
     std::array<uint32_t, 10> sums{};
     for (int s = 0; s < 10; ++s) sums[s] = h[0][s] + h[1][s] + h[2][s] + h[3][s];
     return entropyBits(sums, width) / std::log2(10.0);
+}
+
+[[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument(what); }
+
+// The kernels index tables with cell values and sums unchecked, and the
+// cycle search packs a state count into 21 bits: what comes in is checked.
+const SurveyParams& checked(const SurveyParams& p, const std::vector<int16_t>& start) {
+    if (p.width < 2 || p.width > 32767) refuse("width " + std::to_string(p.width) + " is not from 2 to 32767");
+    if (start.size() != static_cast<size_t>(p.width))
+        refuse("the start line has " + std::to_string(start.size()) + " cells, not width " + std::to_string(p.width));
+    if (!std::all_of(start.begin(), start.end(), [](int16_t cell) { return cell >= 0 && cell <= 3; }))
+        refuse("the start line has a cell that is not a state 0 to 3");
+    if (p.generations < 1) refuse("generations " + std::to_string(p.generations) + " is less than 1");
+    if (p.window < 1) refuse("window " + std::to_string(p.window) + " is less than 1");
+    if (p.maxPeriod < 1) refuse("maximum period " + std::to_string(p.maxPeriod) + " is less than 1");
+    return p;
 }
 
 // a[j] == b[j - k] for every cell j of the ring.
@@ -104,8 +122,15 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
-    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1), defects_(params.width),
+    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1), defects_(p_.width),
       probeLine_(std::move(probeLine)) {
+    if (!probeLine_.empty()) {
+        if (probeLine_.size() != static_cast<size_t>(p_.width) * kProbeScale)
+            refuse("the probe line has " + std::to_string(probeLine_.size()) + " cells, not " +
+                   std::to_string(kProbeScale) + " x width " + std::to_string(p_.width));
+        if (!std::all_of(probeLine_.begin(), probeLine_.end(), [](int16_t cell) { return cell >= 0 && cell <= 3; }))
+            refuse("the probe line has a cell that is not a state 0 to 3");
+    }
     const size_t w = static_cast<size_t>(p_.width);
     history_.resize(w * static_cast<size_t>(slots_));
     sameBefore_.resize(static_cast<size_t>(slots_));
@@ -262,6 +287,7 @@ void RuleSurveyor::windowPair(const int16_t* above, const int16_t* row) {
 }
 
 RuleStats RuleSurveyor::survey(uint32_t code) {
+    if (code >= kRuleCodeCount) refuse("rule code " + std::to_string(code) + " is not from 0 to 1048575");
     RuleStats s;
     s.code = code;
     const RuleTable rule = ruleFromCode(code);
@@ -334,4 +360,9 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     s.complexity = complexityScore(s);
     s.ruleClass = classify(s, p_);
     return s;
+}
+
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params,
+                     const std::vector<int16_t>& probeLine) {
+    return RuleSurveyor(params, startLine, probeLine).survey(code);
 }

@@ -2,6 +2,7 @@
 // became uniform or entered a cycle, how disordered the last rows are, what
 // moves on the background of a wider and longer run, and a class and a
 // complexity score from those (see the README for what each one means).
+// Toolkit-free, for the survey program and any other caller.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/defects.h"
+#include "analysis/defects.h"
 
 struct SurveyParams {
     int width = 256;        // cells of the start line, 2..32767
@@ -59,7 +60,7 @@ constexpr double kProbeWindow = 0.375;
 // and cross each other on a background are complex.
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
-    double probedDefects = 0.5;       // largest share of defects in the window of a rule that is probed
+    double probedDefects = 0.6;       // largest share of defects in the window of a rule that is probed
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.4;      // probe: coherence below which it is disorder
     double fewDefects = 0.04;         // probe: share of defects below which the line has settled
@@ -73,12 +74,16 @@ RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresho
 double complexityScore(const RuleStats& s, const ClassThresholds& t = {});
 
 // Surveys rules one after another with buffers kept from rule to rule; one
-// per thread. The probe's line has kProbeScale times the cells of the start
-// line; without one, the start line followed by cells of a fixed generator
-// seeded from it.
+// per thread. The parameters and the start line are checked once, here:
+// std::invalid_argument names the first that is out of range (width 2 to
+// 32767, a start line of `width` cells 0 to 3, generations, window and
+// maxPeriod at least 1, a probe line of kProbeScale x width cells 0 to 3).
+// Without a probe line, the probe grows the start line followed by cells of
+// a fixed generator seeded from it.
 class RuleSurveyor {
 public:
     RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine = {});
+    // Throws std::invalid_argument for a code of kRuleCodeCount or more.
     RuleStats survey(uint32_t code);
 
 private:
@@ -116,3 +121,9 @@ private:
     std::vector<int16_t> probeLine_;
     std::unique_ptr<RuleProbe> probe_;  // made when first needed
 };
+
+// The statistics and class of one rule grown from `startLine` (and the
+// probe from `probeLine`, as RuleSurveyor takes it), checked as the surveyor
+// checks them. For many rules a RuleSurveyor is faster.
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params,
+                     const std::vector<int16_t>& probeLine = {});
