@@ -35,12 +35,20 @@ protected:
     OutputOptions options;
 };
 
-TEST_P(Output, EveryKindOfTargetIsWrittenWholeOrLeftAsItWas) {
-    testsupport::checkOutputTargets(dir / "table", ".out", [&](const std::string& path, bool) {
-        OutputFile out;
-        const bool ok = out.open(path, options) && out.write(kBytes.data(), kBytes.size()) && out.commit();
-        return testsupport::WriteResult{ok, out.message()};
-    });
+// Run as root here and, for the cases only an ordinary user meets, again as
+// nobody (files_tests.OutputTable.AsNobody).
+TEST(OutputTable, EveryKindOfTargetIsWrittenWholeOrLeftAsItWas) {
+    const fs::path dir = fs::temp_directory_path() / ("stratile-output-table-" + std::to_string(::getpid()));
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        OutputOptions options;
+        options.unnamedTemporary = unnamed;
+        testsupport::checkOutputTargets(dir, ".out", [&](const std::string& path, bool) {
+            OutputFile out;
+            const bool ok = out.open(path, options) && out.write(kBytes.data(), kBytes.size()) && out.commit();
+            return testsupport::WriteResult{ok, out.message()};
+        });
+    }
 }
 
 TEST_P(Output, AFileNotCommittedLeavesTheTargetAsItWasAndNoTemporary) {
@@ -94,6 +102,54 @@ TEST_P(Output, AProcessEndedByASignalLeavesNoTemporaryBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, Output, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+// Root may write anywhere: under root these run as nobody in the entry
+// files_tests.WriteProtection.AsNobody.
+TEST(WriteProtection, AProtectedFileOrFolderIsRefusedAndTheFileLeftAsItWas) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere: files_tests.WriteProtection.AsNobody runs this";
+    struct Case {
+        const char* what;
+        fs::perms file, folder;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"read-only file", fs::perms(0444), fs::perms(0755), true},
+        {"read-only file in a read-only folder", fs::perms(0444), fs::perms(0555), true},
+        {"writable file in a read-only folder", fs::perms(0644), fs::perms(0555), true},
+        {"new file in a read-only folder", fs::perms(0644), fs::perms(0555), false},
+    };
+    std::string pattern = (fs::temp_directory_path() / "stratile-protected-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern, target = dir / "kept.RUL";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove(target);
+        if (c.exists) {
+            std::ofstream(target) << "old contents";
+            fs::permissions(target, c.file);
+        }
+        fs::permissions(dir, c.folder);
+        for (bool unnamed : {true, false}) {
+            OutputOptions options;
+            options.unnamedTemporary = unnamed;
+            OutputFile out;
+            const bool written = out.open(target.string(), options) && out.write("new", 3) && out.commit();
+            EXPECT_FALSE(written);
+            EXPECT_EQ(out.reason(), "Permission denied");
+            EXPECT_EQ(out.message(), "cannot create " + target.string() + ": Permission denied");
+        }
+        EXPECT_EQ(fs::exists(target), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+            EXPECT_EQ(fs::status(target).permissions(), c.file);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), c.exists ? 1 : 0)
+            << "no temporary left";
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+}
 
 TEST(OutputNames, AHiddenTemporaryNameFitsTheLongestNameAndEndsBetweenCharacters) {
     struct Case {

@@ -13,7 +13,10 @@ namespace {
 using namespace headlesstest;
 using testsupport::WriteResult;
 
+// Run as root here and, for the cases only an ordinary user meets, again as
+// nobody (headless_tests.OutputTargets.AsNobody).
 class OutputTargets : public HeadlessTest {};
+class FreeSpace : public HeadlessTest {};
 
 TEST_F(OutputTargets, PicturesAndSurveysAreWrittenAtEveryKindOfTarget) {
     const std::vector<std::string> picture = {"--code", "801144", "--width", "100", "--height", "40", "-o"};
@@ -37,7 +40,7 @@ TEST_F(OutputTargets, PicturesAndSurveysAreWrittenAtEveryKindOfTarget) {
     });
 }
 
-TEST_F(OutputTargets, APictureLargerThanTheFreeSpaceIsRefusedBeforeTheWork) {
+TEST_F(FreeSpace, APictureLargerThanTheFreeSpaceIsRefusedBeforeTheWork) {
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.c_str(), &fs), 0);
     const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;

@@ -17,6 +17,8 @@ using testsupport::WriteResult;
 
 constexpr int kDescriptionEdit = 12;
 
+// Run as root here and, for the cases only an ordinary user meets, again as
+// nobody (mainwin_tests.WindowOutput.AsNobody).
 class WindowOutput : public ProgramTest {
 protected:
     void SetUp() override {
