@@ -12,6 +12,17 @@ void fillOutlined(HDC dc, const RECT& r, COLORREF colour) {
 }
 
 void report(HWND window) { SendMessage(GetParent(window), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(window)), 0); }
+
+// The boxes lie four to a row: the arrows move the focus on the grid, going
+// round at its edges, Left and Right from one row's end to the next row.
+void moveFocus(HWND window, WPARAM key) {
+    const int index = GetDlgCtrlID(window) - 30;
+    if (index < 0 || index >= 16) return;
+    const int step = key == VK_LEFT ? 15 : key == VK_RIGHT ? 1 : key == VK_UP ? 12 : 4;
+    if (HWND next = GetDlgItem(GetParent(window), 30 + (index + step) % 16)) SetFocus(next);
+}
+
+bool isArrow(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
 }  // namespace
 
 void registerColourBoxClass(HINSTANCE instance) {
@@ -35,9 +46,26 @@ LRESULT ColourBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         // Its colour follows from its id; a box of another id shows none.
         int index = GetDlgCtrlID(window) - 30;
         if (index >= 0 && index < 16) fillOutlined(dc, r, PaletteTable[index]);
+        // The focus shows as a dotted frame inside the outline.
+        if (GetFocus() == window) {
+            InflateRect(&r, -2, -2);
+            DrawFocusRect(dc, &r);
+        }
         EndPaint(window, &ps);
         return 0;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        if (isArrow(wParam)) {
+            moveFocus(window, wParam);
+            return 0;
+        }
+        break;
     case WM_LBUTTONUP:
         report(window);
         return 0;

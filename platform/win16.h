@@ -149,6 +149,7 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_SYSCOLORCHANGE = 0x0015, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
                WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C, WM_VKEYTOITEM = 0x002E, WM_CHARTOITEM = 0x002F,
                WM_SETFONT = 0x0030, WM_GETFONT = 0x0031, WM_NCCREATE = 0x0081, WM_NCDESTROY = 0x0082,
+               WM_GETDLGCODE = 0x0087,
                WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                WM_SYSKEYUP = 0x0105,
                WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
@@ -203,6 +204,8 @@ constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3;
 // Edit styles and messages
 constexpr DWORD ES_LEFT = 0x0, ES_AUTOHSCROLL = 0x80;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
+// WM_GETDLGCODE: keys a control handles itself rather than the dialog
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 // Dialog styles
 constexpr DWORD DS_MODALFRAME = 0x80;
 // Standard ids
@@ -481,6 +484,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length,

@@ -31,6 +31,11 @@ void controlTextEdited(HWND control, const char* text);
 void clientMoved(HWND topLevel, int x, int y);
 // The toolkit gave a top-level window a new client size: resize, repaint, WM_SIZE.
 void clientResized(HWND topLevel, int width, int height);
+// The window system made a top-level window the active one (the user clicked
+// it, or switched to it). A window disabled under a modal pop-up passes the
+// activation on to its last active enabled pop-up, with a beep, so that keys
+// go on reaching the dialog.
+void windowActivated(HWND topLevel);
 // The user asked to close a top-level window.
 void closeRequested(HWND topLevel);
 

@@ -163,7 +163,9 @@ TopLevelWidget::TopLevelWidget(const WindowView& v, QWidget* owner)
 void TopLevelWidget::fitClient(SIZE client) {
     if (sizable_) {
         view_->setMinimumSize(0, 0);
-        int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+        // The height the layout gives the bar at this width, which some styles make more than its hint.
+        int menuHeight = menuBar_ ? menuBar_->heightForWidth(client.cx) : 0;
+        if (menuHeight < 0) menuHeight = menuBar_->sizeHint().height();
         resize(client.cx, client.cy + menuHeight);
     } else {
         view_->setFixedSize(client.cx, client.cy);
@@ -244,6 +246,12 @@ void TopLevelWidget::paintEvent(QPaintEvent*) {
 void TopLevelWidget::closeEvent(QCloseEvent* event) {
     event->ignore();
     closeRequested(hwnd_);
+}
+
+void TopLevelWidget::changeEvent(QEvent* event) {
+    // The core passes the activation of a window under a modal one on.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) windowActivated(hwnd_);
+    QWidget::changeEvent(event);
 }
 
 void TopLevelWidget::moveEvent(QMoveEvent*) {
