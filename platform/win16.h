@@ -326,6 +326,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();
+// Our own addition: a window's tooltip. The platform asks the window under
+// the resting mouse for it; lParam points to a TOOLTIPREQUEST whose point is
+// in the window's client coordinates. A window that has a tip there fills in
+// its text and the client rectangle it holds for, and returns nonzero.
+struct TOOLTIPREQUEST {
+    POINT point;
+    RECT area;
+    char text[80];
+};
+constexpr UINT WM_GETTOOLTIP = 0x03F0;
+
 // Our own addition: WaitMessage with a deadline. Sleeps until a message
 // waits or `milliseconds` have passed; TRUE when a message waits.
 BOOL WaitMessageTimeout(DWORD milliseconds);

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
@@ -45,6 +48,21 @@ SurfaceView::SurfaceView(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hw
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// Qt asks once the mouse has rested the usual time; the tip goes when the
+// mouse leaves the part it is for.
+bool SurfaceView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    std::string text;
+    RECT area;
+    if (toolTipAt(hwnd_, help->pos().x(), help->pos().y(), &text, &area))
+        QToolTip::showText(help->globalPos(), QString::fromLatin1(text.c_str()), this,
+                           QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event) {
@@ -262,7 +280,21 @@ void TopLevelWidget::moveEvent(QMoveEvent*) {
 }
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && menuBar_) {
+        selectMenuBar();
+        return;
+    }
     if (!routeKey(hwnd_, e)) QWidget::keyPressEvent(e);
+}
+
+// F10 does what Alt pressed and released alone does, which the bar handles
+// itself when the style asks for it: the bar's first title is selected, and
+// the arrows, Enter and the underlined letters go on from there.
+void TopLevelWidget::selectMenuBar() {
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &alt);
+    QKeyEvent released(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &released);
 }
 
 void TopLevelWidget::keyReleaseEvent(QKeyEvent* e) {
