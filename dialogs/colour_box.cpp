@@ -22,6 +22,21 @@ void moveFocus(HWND window, WPARAM key) {
     if (HWND next = GetDlgItem(GetParent(window), 30 + (index + step) % 16)) SetFocus(next);
 }
 
+// Black and white dots on a frame two pixels inside the outline: one of the
+// two shows on every palette colour, mid grey too.
+void drawFocusFrame(HDC dc, RECT r) {
+    InflateRect(&r, -2, -2);
+    auto dot = [dc](int x, int y) { SetPixel(dc, x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0)); };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        dot(r.right - 1, y);
+    }
+}
+
 bool isArrow(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
 }  // namespace
 
@@ -46,11 +61,7 @@ LRESULT ColourBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         // Its colour follows from its id; a box of another id shows none.
         int index = GetDlgCtrlID(window) - 30;
         if (index >= 0 && index < 16) fillOutlined(dc, r, PaletteTable[index]);
-        // The focus shows as a dotted frame inside the outline.
-        if (GetFocus() == window) {
-            InflateRect(&r, -2, -2);
-            DrawFocusRect(dc, &r);
-        }
+        if (GetFocus() == window) drawFocusFrame(dc, r);
         EndPaint(window, &ps);
         return 0;
     }

@@ -495,7 +495,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length,

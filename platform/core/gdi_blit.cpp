@@ -115,24 +115,3 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     applyRop(td, d, code, pat, buffer.data());
     return TRUE;
 }
-
-// Every other pixel of a one-pixel frame just inside the rectangle inverted,
-// so that the frame shows on any colour and drawing it again takes it away.
-BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
-    Target t;
-    if (!rect || !target(hdc, &t)) return FALSE;
-    Paint dots;
-    for (int i = 0; i < 64; ++i) dots.pixels[static_cast<size_t>(i)] = devicePixel(((i / 8 + i % 8) & 1) ? 0 : 0xFFFFFF, t.mono());
-    dots.alignX = t.dc->origin.x;
-    dots.alignY = t.dc->origin.y;
-    const RECT r = t.toDevice(*rect);
-    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return TRUE;
-    const uint8_t invert = ropCode(PATINVERT);
-    applyRop(t, RECT{r.left, r.top, r.right, r.top + 1}, invert, &dots, nullptr);
-    if (r.bottom - r.top > 1) applyRop(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}, invert, &dots, nullptr);
-    if (r.bottom - r.top > 2) {
-        applyRop(t, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, invert, &dots, nullptr);
-        if (r.right - r.left > 1) applyRop(t, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, invert, &dots, nullptr);
-    }
-    return TRUE;
-}

@@ -1,9 +1,12 @@
 #include "platform/qt/style.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include "platform/win16.h"
 
@@ -20,6 +23,36 @@ public:
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // Edit boxes have the one-pixel frame of the classic dialogs: a sunken
+    // edge lights its lower and right sides in white, lost on a white dialog.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameLineEdit) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Shadow));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+    // A menu title chosen by the keyboard (F10, Alt) or open shows in the
+    // highlight colours, like the items of its menu; hovering alone does not.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        const auto* bar = qobject_cast<const QMenuBar*>(widget);
+        if (element == CE_MenuBarItem && item && bar && (item->state & State_Selected) &&
+            ((item->state & State_Sunken) || bar->hasFocus())) {
+            QStyleOptionMenuItem chosen = *item;
+            chosen.state &= ~(State_Selected | State_Sunken);
+            chosen.palette.setColor(QPalette::Button, item->palette.color(QPalette::Highlight));
+            chosen.palette.setColor(QPalette::ButtonText, item->palette.color(QPalette::HighlightedText));
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

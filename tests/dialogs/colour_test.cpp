@@ -25,11 +25,10 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
-// The same with a dotted frame two pixels inside the outline: every other
-// pixel of it in the inverse colour.
+// The same with a frame of black and white dots two pixels inside the outline.
 ::testing::AssertionResult focusFramed(HWND dialog, RECT r, COLORREF colour) {
     const RECT ring{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-    int inverted = 0, kept = 0;
+    int black = 0, white = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
@@ -38,15 +37,19 @@ namespace {
             COLORREF got = DialogTest::dialogPixel(dialog, x, y);
             COLORREF want = edge ? RGB(0, 0, 0) : colour;
             if (onRing) {
-                const bool dot = ((x + y) & 1) == ((ring.left + ring.top) & 1);
-                want = dot ? (colour ^ 0xFFFFFF) : colour;
-                (dot ? inverted : kept) += 1;
+                // Neighbours on the frame differ.
+                const bool first = ((x + y) & 1) == ((ring.left + ring.top) & 1);
+                const COLORREF corner = DialogTest::dialogPixel(dialog, ring.left, ring.top);
+                want = first ? corner : (corner ^ 0xFFFFFF);
+                (got == RGB(0, 0, 0) ? black : white) += 1;
+                if (corner != RGB(0, 0, 0) && corner != RGB(255, 255, 255))
+                    return ::testing::AssertionFailure() << "the frame's corner is neither black nor white";
             }
             if (got != want)
                 return ::testing::AssertionFailure() << "pixel " << x - r.left << "," << y - r.top << " is " << std::hex
                                                      << got << ", want " << want;
         }
-    if (inverted == 0 || kept == 0) return ::testing::AssertionFailure() << "no dotted frame";
+    if (black == 0 || white == 0) return ::testing::AssertionFailure() << "no dotted frame";
     return ::testing::AssertionSuccess();
 }
 
