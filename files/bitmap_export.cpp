@@ -6,12 +6,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
+#include "files/format/queued_sink.h"
 #include "files/page_rows.h"
 #include "program/program.h"
 
@@ -21,9 +23,12 @@ namespace {
 
 // Rows are packed into a block and written together, one seek and one write
 // for each run of rows that lie next to each other in the file. The widest
-// row (32767 cells) is 16384 bytes, so a block holds at least four.
-constexpr uint32_t kBlockBytes = 64 * 1024;
+// row (32767 cells) is 16384 bytes, so a block holds at least sixteen.
+constexpr uint32_t kBlockBytes = 256 * 1024;
 uint8_t block[kBlockBytes];
+
+// Threads that compress a PNG: all cores.
+int exportThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 bool namesPng(const char* path) {
     const size_t n = std::strlen(path);
@@ -85,8 +90,10 @@ WORD writeWithProgress(OutputFile* file, const char* caption, bool (*rows)(ByteS
 
 }  // namespace
 
-bool writeBitmapRows(ByteSink& out, HWND progress) {
+bool writeBitmapRows(ByteSink& file, HWND progress) {
     AutomatonState& a = automaton;
+    // The system writes one block while the next is grown and packed.
+    QueuedSink out(file);
     const uint32_t rowBytes = bitmapRowBytes(a.lineWidth);
     const uint32_t height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
     // Drawn downwards, each generation lies one row lower in the file than
@@ -106,7 +113,7 @@ bool writeBitmapRows(ByteSink& out, HWND progress) {
     if (!out.write(header.data(), header.size())) return false;
     uint64_t position = header.size();
     uint32_t filled = 0;
-    return regrowPage([&](int16_t g, const int16_t* cells) {
+    const bool grown = regrowPage([&](int16_t g, const int16_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
         packBitmapRow(cells, a.lineWidth, area + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
         if (++filled < perBlock && g != a.screenHeight - 1) return true;
@@ -121,13 +128,14 @@ bool writeBitmapRows(ByteSink& out, HWND progress) {
         filled = 0;
         return true;
     });
+    return out.finish() && grown;
 }
 
 bool writePngRows(ByteSink& out, HWND progress) {
     AutomatonState& a = automaton;
     const auto width = static_cast<uint32_t>(a.lineWidth);
     const auto height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
-    PngWriter png(out, width, height, 2, a.colourTable);
+    PngWriter png(out, width, height, 2, a.colourTable, {exportThreads()});
     const size_t rowBytes = PngWriter::rowBytes(width, 2);
     // Drawn upwards, generation 0 is the bottom row, which a PNG stores last:
     // the packed rows are kept (two bits a cell) and written last first.

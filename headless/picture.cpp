@@ -139,14 +139,15 @@ std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char
                        std::to_string(*free) + " bytes free");
 }
 
-std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path) {
+std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path, int threads) {
     const auto format = formatFromName(path);
     if (!format) return usageFailure("cannot tell the format of '" + path + "': name it .png or .bmp");
     if (auto problem = pictureLimitProblem(spec, *format)) return usageFailure(*problem);
     OutputFile out;
     if (!out.open(path)) return fileFailure(out.message());
     if (auto f = roomFor(out, pictureRawBytes(spec, *format), "the picture")) return f;
-    const bool written = *format == PictureFormat::Png ? writePicturePng(spec, out) : writePictureBmp(spec, out);
+    const bool written =
+        *format == PictureFormat::Png ? writePicturePng(spec, out, {threads}) : writePictureBmp(spec, out);
     // An unfinished picture is never put in place.
     if (!written) return fileFailure(out.failed() ? out.message() : "cannot encode " + path);
     if (!out.commit()) return fileFailure(out.message());

@@ -57,6 +57,7 @@ std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char
 // Writes the picture to `path` in the format its extension names, whole or
 // not at all; too large for the free space, it is refused before the work.
 // Nothing when it worked.
-std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path);
+// A PNG is compressed on `threads` threads.
+std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path, int threads = 1);
 
 #include "headless/picture_grow.h"

@@ -114,8 +114,11 @@ size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, si
     return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
 }
 
+// A band's tokens: the buffer only grows (growing zero-fills it), count
+// says how many are the band's.
 struct Tokens {
-    std::vector<uint16_t> tokens;
+    std::vector<uint16_t>& buffer;
+    size_t count = 0;
     std::array<uint32_t, kSymbols> freq{};
 };
 
@@ -129,8 +132,8 @@ void tokenize(const uint8_t* data, size_t size, size_t history, size_t rowDistan
     const size_t rowFrom = !rows ? SIZE_MAX : rowDistance > history ? rowDistance - history : 0;
     // At most one token a byte, the end of the block, and room for a whole
     // store of sixteen literals past the last.
-    t.tokens.resize(size + 1 + 16);
-    uint16_t* out = t.tokens.data();
+    if (t.buffer.size() < size + 1 + 16) t.buffer.resize(size + 1 + 16);
+    uint16_t* out = t.buffer.data();
     size_t i = 0;
     for (; i < std::min(runFrom, size); ++i) *out++ = data[i];
     auto match = [&](size_t length, bool byRow) {
@@ -177,12 +180,12 @@ void tokenize(const uint8_t* data, size_t size, size_t history, size_t rowDistan
             *out++ = data[i++];
     }
     *out++ = kEndOfBlock;
-    t.tokens.resize(static_cast<size_t>(out - t.tokens.data()));
+    t.count = static_cast<size_t>(out - t.buffer.data());
     // Counted in four tables, so that a run of one symbol does not wait on
     // its own increments.
     uint32_t counts[4][kSymbols] = {};
-    const uint16_t* token = t.tokens.data();
-    const size_t n = t.tokens.size();
+    const uint16_t* token = t.buffer.data();
+    const size_t n = t.count;
     constexpr uint32_t symbol = (1u << kTokenShift) - 1;
     size_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -418,8 +421,8 @@ void writeDynamic(BitWriter& w, const Tokens& t, const Codes& c, bool final) {
     const uint64_t* code = c.code.data();
     const uint8_t* codeBits = c.codeBits.data();
     const uint8_t* width = c.width.data();
-    const uint16_t* token = t.tokens.data();
-    const uint16_t* const end = token + t.tokens.size();
+    const uint16_t* token = t.buffer.data();
+    const uint16_t* const end = token + t.count;
     BitWriter::State s = w.state();
     // Three tokens make one put: a length's code and extra bits take at
     // most 20 bits, a distance's at most 14 (one of two codes, 13 extra
@@ -448,7 +451,7 @@ void writeDynamic(BitWriter& w, const Tokens& t, const Codes& c, bool final) {
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
     // (libdeflate's checksums give their start value for a null buffer.)
     out.adler = size > 0 ? static_cast<uint32_t>(libdeflate_adler32(1, data, size)) : 1;
-    Tokens tokens;
+    Tokens tokens{out.tokens};
     tokenize(data, size, history, rowDistance, tokens);
     Codes codes;
     buildCodes(tokens, rowDistance, codes);
@@ -456,8 +459,8 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     // Room for the stored form (never exceeded: the dynamic one is only
     // taken when smaller), an empty block after it and the bit writer's
     // last whole word.
-    out.bytes.resize(storedBytes(size) + 16);
-    BitWriter w(out.bytes.data());
+    if (out.buffer.size() < storedBytes(size) + 16) out.buffer.resize(storedBytes(size) + 16);
+    BitWriter w(out.buffer.data());
     if (stored) {
         size_t done = 0;
         do {
@@ -471,7 +474,9 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
         if (!last) storedHeader(w, false, 0);
         w.align();
     }
-    out.bytes.resize(static_cast<size_t>(w.end() - out.bytes.data()));
+    out.size = static_cast<size_t>(w.end() - out.buffer.data());
+    // A band of a few enormous rows does not keep its tokens' memory.
+    if (out.tokens.size() > (size_t{1} << 22)) out.tokens = {};
 }
 
 uint32_t adlerJoin(uint32_t first, uint32_t second, size_t secondSize) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The largest distance a DEFLATE match may reach back.
@@ -23,8 +24,14 @@ constexpr size_t kDeflateWindow = 32768;
 constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
 
 struct DeflatedBand {
-    std::vector<uint8_t> bytes;  // the band's raw DEFLATE blocks, whole bytes
-    uint32_t adler = 1;          // Adler-32 of the band's input alone
+    // The band's raw DEFLATE blocks, whole bytes: the first `size` of the
+    // buffer, which is kept for the next band (it only grows).
+    std::vector<uint8_t> buffer;
+    size_t size = 0;
+    uint32_t adler = 1;  // Adler-32 of the band's input alone
+    std::span<const uint8_t> bytes() const { return {buffer.data(), size}; }
+    // Work space of the compression, kept too.
+    std::vector<uint16_t> tokens;
 };
 
 // Compresses the `size` bytes at `data` into `out` (its bytes replaced).

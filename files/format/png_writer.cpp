@@ -163,7 +163,42 @@ PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDept
     startBand(nullptr);
 }
 
-PngWriter::~PngWriter() = default;
+PngWriter::~PngWriter() {
+    workers_.reset();  // the bands still in work go with them
+    if (current_) keepBand(std::move(current_));
+    for (auto& band : spare_) keepBand(std::move(band));
+}
+
+namespace {
+
+constexpr size_t kKeptBands = 16;
+// A band larger than this (a few enormous rows) is not kept.
+constexpr size_t kKeptBandBytes = size_t{4} << 20;
+
+std::mutex keptMutex;
+
+}  // namespace
+
+std::vector<std::unique_ptr<PngWriter::Band>>& PngWriter::keptBands() {
+    static std::vector<std::unique_ptr<Band>> kept;
+    return kept;
+}
+
+std::unique_ptr<PngWriter::Band> PngWriter::takeBand() {
+    std::lock_guard lock(keptMutex);
+    auto& kept = keptBands();
+    if (kept.empty()) return std::make_unique<Band>();
+    auto band = std::move(kept.back());
+    kept.pop_back();
+    return band;
+}
+
+void PngWriter::keepBand(std::unique_ptr<Band> band) {
+    const size_t bytes = band->bytes.capacity() + band->result.buffer.capacity() + 2 * band->result.tokens.capacity();
+    std::lock_guard lock(keptMutex);
+    auto& kept = keptBands();
+    if (kept.size() < kKeptBands && bytes <= kKeptBandBytes) kept.push_back(std::move(band));
+}
 
 bool PngWriter::chunk(const char type[4], std::span<const uint8_t> a, std::span<const uint8_t> b,
                       std::span<const uint8_t> c) {
@@ -186,14 +221,23 @@ bool PngWriter::chunk(const char type[4], std::span<const uint8_t> a, std::span<
 // A new band starts with the end of the one before, as far back as a match
 // may reach: the row above, or the byte before when rows are too long.
 void PngWriter::startBand(const Band* before) {
-    current_ = std::make_unique<Band>();
+    // A band written is used again, its buffers as large as they grew.
+    if (spare_.empty()) {
+        current_ = takeBand();
+    } else {
+        current_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
     const size_t reach = rowDistance_ <= kDeflateWindow ? rowDistance_ : 1;
     current_->bytes.reserve(kPngBandBytes + rowDistance_ + reach);
-    if (before) {
-        current_->history = std::min(reach, before->bytes.size());
+    current_->history = before ? std::min(reach, before->bytes.size()) : 0;
+    current_->last = current_->done = false;
+    current_->failure = nullptr;
+    if (before)
         current_->bytes.assign(before->bytes.end() - static_cast<std::ptrdiff_t>(current_->history),
                                before->bytes.end());
-    }
+    else
+        current_->bytes.clear();
 }
 
 bool PngWriter::row(const uint8_t* packed) {
@@ -218,7 +262,7 @@ bool PngWriter::writeDone(bool wait) {
         if (!band) break;
         if (band->failure) std::rethrow_exception(band->failure);
         adler_ = adlerJoin(adler_, band->result.adler, band->bytes.size() - band->history);
-        std::span<const uint8_t> head, data(band->result.bytes), trailer;
+        std::span<const uint8_t> head, data(band->result.bytes()), trailer;
         if (!headerWritten_) head = kZlibHeader;
         headerWritten_ = true;
         uint8_t check[4];
@@ -235,6 +279,7 @@ bool PngWriter::writeDone(bool wait) {
             head = {};
             data = data.subspan(part);
         } while (!data.empty());
+        spare_.push_back(std::move(band));
     }
     return ok_;
 }

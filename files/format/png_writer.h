@@ -45,6 +45,11 @@ public:
 private:
     struct Band;
     class Workers;
+    // Bands of pictures written before, kept so that a picture's first
+    // bands need no fresh memory, which the system hands out slowly.
+    static std::unique_ptr<Band> takeBand();
+    static void keepBand(std::unique_ptr<Band> band);
+    static std::vector<std::unique_ptr<Band>>& keptBands();
 
     bool chunk(const char type[4], std::span<const uint8_t> a, std::span<const uint8_t> b = {},
                std::span<const uint8_t> c = {});
@@ -60,5 +65,6 @@ private:
     bool ok_ = true, headerWritten_ = false;
     uint32_t adler_ = 1;
     std::unique_ptr<Band> current_;
+    std::vector<std::unique_ptr<Band>> spare_;
     std::unique_ptr<Workers> workers_;
 };

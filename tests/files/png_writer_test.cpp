@@ -78,13 +78,13 @@ TEST(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
         starts.insert(starts.end(), c.cuts.begin(), c.cuts.end());
         std::vector<uint8_t> stream(kZlibHeader, kZlibHeader + 2);
         uint32_t adler = 1;
+        DeflatedBand band;  // one for all, as a thread keeps it
         for (size_t b = 0; b < starts.size(); ++b) {
             const size_t from = starts[b], to = b + 1 < starts.size() ? starts[b + 1] : c.size;
-            DeflatedBand band;
             deflateBand(input.data() + from, to - from, from, c.row, b + 1 == starts.size(), band);
             EXPECT_EQ(band.adler, adler32(1, input.data() + from, static_cast<uInt>(to - from)));
             adler = adlerJoin(adler, band.adler, to - from);
-            stream.insert(stream.end(), band.bytes.begin(), band.bytes.end());
+            stream.insert(stream.end(), band.bytes().begin(), band.bytes().end());
         }
         for (int k = 3; k >= 0; --k) stream.push_back(static_cast<uint8_t>(adler >> (8 * k)));
         const std::vector<uint8_t> decoded = inflateAll(stream, c.size);
