@@ -24,6 +24,9 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
 // A row match costs a longer distance code and its extra bits: it pays from
 // four bytes on.
 constexpr size_t kMinRowMatch = 4;
+// The codes of a band are made from the symbols of one stretch in eight:
+// the whole band is coded in one pass, as it is scanned.
+constexpr size_t kSampleStretch = 4096, kSampleEvery = 8;
 
 // Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
 struct LengthTable {
@@ -31,23 +34,21 @@ struct LengthTable {
     std::array<uint8_t, kSymbols> extraBits{};
 };
 
-const LengthTable& lengthTable() {
-    static const LengthTable table = [] {
-        LengthTable t;
-        static const uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        for (int s = 0; s < 29; ++s) {
-            t.extraBits[static_cast<size_t>(257 + s)] = extra[s];
-            const int end = s == 28 ? 259 : base[s] + (1 << extra[s]);
-            for (int len = base[s]; len < end && len <= 258; ++len)
-                t.token[static_cast<size_t>(len)] = static_cast<uint16_t>((257 + s) | (len - base[s]) << kTokenShift);
-        }
-        return t;
-    }();
-    return table;
+constexpr LengthTable makeLengthTable() {
+    LengthTable t{};
+    constexpr uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    constexpr uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    for (int s = 0; s < 29; ++s) {
+        t.extraBits[static_cast<size_t>(257 + s)] = extra[s];
+        const int end = s == 28 ? 259 : base[s] + (1 << extra[s]);
+        for (int len = base[s]; len < end && len <= 258; ++len)
+            t.token[static_cast<size_t>(len)] = static_cast<uint16_t>((257 + s) | (len - base[s]) << kTokenShift);
+    }
+    return t;
 }
+constexpr LengthTable kLengths = makeLengthTable();
+const LengthTable& lengthTable() { return kLengths; }
 
 struct DistanceCode {
     uint8_t symbol, extraBits;
@@ -93,17 +94,6 @@ uint32_t equalMask(const uint8_t* a, const uint8_t* b) {
 #endif
 }
 
-// Sixteen bytes as literal tokens.
-void literalTokens(const uint8_t* p, uint16_t* out) {
-#if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(x, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(x, _mm_setzero_si128()));
-#else
-    for (int k = 0; k < 16; ++k) out[k] = p[k];
-#endif
-}
-
 // The length of the match that bits k on of `mask` (bit j: the byte at
 // i + j equals the one it would repeat) start, carried on past the 32 bytes
 // the mask covers where all of them match; at most `most`.
@@ -114,89 +104,97 @@ size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, si
     return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
 }
 
-// A band's tokens: the buffer only grows (growing zero-fills it), count
-// says how many are the band's.
-struct Tokens {
-    std::vector<uint16_t>& buffer;
-    size_t count = 0;
-    std::array<uint32_t, kSymbols> freq{};
-};
 
-// Greedy: at each byte the longer of the run and the row match, else a
-// literal. Sixteen places at a time are tested for a match's start.
-void tokenize(const uint8_t* data, size_t size, size_t history, size_t rowDistance, Tokens& t) {
-    const LengthTable& lengths = lengthTable();
+// The symbol of a literal or length, or one of our two distance symbols, and
+// its extra bits' value.
+struct Symbol {
+    uint32_t symbol, extra;
+};
+Symbol lengthSymbol(size_t length) {
+    const uint16_t token = lengthTable().token[length];
+    return {token & ((1u << kTokenShift) - 1u), static_cast<uint32_t>(token >> kTokenShift)};
+}
+
+// Greedy matching, the same whatever a scan's findings go to: at each byte
+// the longer of the run and the row match, else a literal. Sixteen places
+// at a time are tested for a match's start. Scans the bytes from `from` to
+// `to` of data, whose `history` bytes before data may be repeated too;
+// matches end at `to`.
+template <typename Sink>
+void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
     const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
     // Positions from which each kind of match has its bytes to repeat.
     const size_t runFrom = history >= 1 ? 0 : 1;
     const size_t rowFrom = !rows ? SIZE_MAX : rowDistance > history ? rowDistance - history : 0;
-    // At most one token a byte, the end of the block, and room for a whole
-    // store of sixteen literals past the last.
-    if (t.buffer.size() < size + 1 + 16) t.buffer.resize(size + 1 + 16);
-    uint16_t* out = t.buffer.data();
-    size_t i = 0;
-    for (; i < std::min(runFrom, size); ++i) *out++ = data[i];
-    auto match = [&](size_t length, bool byRow) {
-        out[0] = lengths.token[length];
-        out[1] = byRow ? kRowDistance : kRunDistance;
-        out += 2;
-        i += length;
-    };
-
-    while (i + 32 <= size) {
+    size_t i = from;
+    if (i < runFrom && i < to) {
+        sink.literals(data + i, 1);
+        ++i;
+    }
+    while (i + 32 <= to) {
         const uint32_t run = equalMask(data + i, data + i - 1) | equalMask(data + i + 16, data + i + 15) << 16;
         const uint32_t row = i >= rowFrom ? equalMask(data + i, data + i - rowDistance) |
                                                 equalMask(data + i + 16, data + i + 16 - rowDistance) << 16
                                           : 0;
         const uint32_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFF;
-        // The literals up to the match (or all sixteen) in one store.
-        literalTokens(data + i, out);
         if (start == 0) {
-            out += 16;
+            sink.literals16(data + i);
             i += 16;
             continue;
         }
         const int k = __builtin_ctz(start);
-        out += k;
+        sink.literalsBefore(data + i, k);
         i += static_cast<size_t>(k);
-        const size_t most = std::min(kMaxMatch, size - i);
+        const size_t most = std::min(kMaxMatch, to - i);
         const size_t byRun = maskedLength(run, k, data + i, 1, most);
         const size_t byRow = row != 0 ? maskedLength(row, k, data + i, rowDistance, most) : 0;
-        if (byRow >= kMinRowMatch && byRow > byRun)
-            match(byRow, true);
-        else
-            match(byRun, false);
+        const bool byRows = byRow >= kMinRowMatch && byRow > byRun;
+        const size_t length = byRows ? byRow : byRun;
+        sink.match(length, byRows);
+        i += length;
     }
     // The last bytes one at a time.
-    while (i < size) {
-        const size_t most = std::min(kMaxMatch, size - i);
+    while (i < to) {
+        const size_t most = std::min(kMaxMatch, to - i);
         const size_t byRun = i >= runFrom ? matchLength(data + i, data + i - 1, most) : 0;
         const size_t byRow = i >= rowFrom ? matchLength(data + i, data + i - rowDistance, most) : 0;
-        if (byRow >= kMinRowMatch && byRow > byRun)
-            match(byRow, true);
-        else if (byRun >= kMinMatch)
-            match(byRun, false);
-        else
-            *out++ = data[i++];
+        if (byRow >= kMinRowMatch && byRow > byRun) {
+            sink.match(byRow, true);
+            i += byRow;
+        } else if (byRun >= kMinMatch) {
+            sink.match(byRun, false);
+            i += byRun;
+        } else {
+            sink.literals(data + i, 1);
+            ++i;
+        }
     }
-    *out++ = kEndOfBlock;
-    t.count = static_cast<size_t>(out - t.buffer.data());
-    // Counted in four tables, so that a run of one symbol does not wait on
-    // its own increments.
-    uint32_t counts[4][kSymbols] = {};
-    const uint16_t* token = t.buffer.data();
-    const size_t n = t.count;
-    constexpr uint32_t symbol = (1u << kTokenShift) - 1;
-    size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        ++counts[0][token[j] & symbol];
-        ++counts[1][token[j + 1] & symbol];
-        ++counts[2][token[j + 2] & symbol];
-        ++counts[3][token[j + 3] & symbol];
-    }
-    for (; j < n; ++j) ++counts[0][token[j] & symbol];
-    for (size_t s = 0; s < kSymbols; ++s) t.freq[s] = counts[0][s] + counts[1][s] + counts[2][s] + counts[3][s];
 }
+
+// How often each symbol occurs, in four tables so that a run of one
+// literal does not wait on its own increments.
+struct Counter {
+    uint32_t counts[4][kSymbols] = {};
+    void literals16(const uint8_t* p) {
+        for (int k = 0; k < 16; k += 4) {
+            ++counts[0][p[k]];
+            ++counts[1][p[k + 1]];
+            ++counts[2][p[k + 2]];
+            ++counts[3][p[k + 3]];
+        }
+    }
+    void literals(const uint8_t* p, size_t n) {
+        for (size_t k = 0; k < n; ++k) ++counts[k & 3][p[k]];
+    }
+    void literalsBefore(const uint8_t* p, int n) { literals(p, static_cast<size_t>(n)); }
+    void match(size_t length, bool byRow) {
+        ++counts[0][lengthSymbol(length).symbol];
+        ++counts[1][byRow ? kRowDistance : kRunDistance];
+    }
+    uint32_t total(int symbol) const {
+        return counts[0][symbol] + counts[1][symbol] + counts[2][symbol] + counts[3][symbol];
+    }
+};
 
 // Huffman code lengths of at most `limit` bits for the symbols counted in
 // freq; a symbol never seen gets 0. At least two symbols get a code, so
@@ -329,30 +327,34 @@ size_t storedBytes(size_t size) { return size + 5 * std::max<size_t>(1, (size + 
 const uint8_t kLengthOrder[kLengthCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
-// A dynamic block's codes: per token symbol its code (extra bits go above
-// it) and how wide code and extra bits are together; and the table of both
-// codes' lengths, run-length coded with the code-length alphabet.
+// A dynamic block's codes: per symbol its code (a length's extra bits go
+// above it; a distance symbol's code holds its extra bits already) and how
+// wide code and extra bits are together; and the table of both codes'
+// lengths, run-length coded with the code-length alphabet.
 struct Codes {
-    std::array<uint64_t, kSymbols> code{};
+    std::array<uint32_t, kSymbols> code{};
     std::array<uint8_t, kSymbols> codeBits{}, width{};
     int literalCount = 257, distanceCount = 1, lengthCount = 4;
     std::vector<std::pair<uint8_t, uint8_t>> items;  // code-length symbol, its extra bits' value
     uint8_t lengthLengths[kLengthCodes] = {};
     uint16_t lengthCodes[kLengthCodes] = {};
-    uint64_t bits = 0;  // of the whole block
 };
 
-void buildCodes(const Tokens& t, size_t rowDistance, Codes& c) {
+// Codes for symbol counts taken from part of a band: every literal and
+// length gets a code, so that the whole band can be coded with them.
+void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
     const LengthTable& lengths = lengthTable();
     // The two distances' codes in the distance alphabet.
+    const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
     const DistanceCode run = distanceCode(1);
-    const DistanceCode row = rowDistance >= 2 && rowDistance <= kDeflateWindow ? distanceCode(rowDistance) : run;
-    uint32_t distanceFreq[kDistanceCodes] = {};
-    distanceFreq[run.symbol] += t.freq[kRunDistance];
-    distanceFreq[row.symbol] += t.freq[kRowDistance];
+    const DistanceCode row = rows ? distanceCode(rowDistance) : run;
+    uint32_t literalFreq[kLiteralCodes], distanceFreq[kDistanceCodes] = {};
+    for (int s = 0; s < kLiteralCodes; ++s) literalFreq[s] = counted.total(s) + 1;
+    distanceFreq[run.symbol] += counted.total(kRunDistance) + 1;
+    if (rows) distanceFreq[row.symbol] += counted.total(kRowDistance) + 1;
     uint8_t literalLengths[kLiteralCodes], distanceLengths[kDistanceCodes];
     uint16_t literalCodes[kLiteralCodes] = {}, distanceCodes[kDistanceCodes] = {};
-    codeLengths(t.freq.data(), kLiteralCodes, 15, literalLengths);
+    codeLengths(literalFreq, kLiteralCodes, 15, literalLengths);
     codeLengths(distanceFreq, kDistanceCodes, 15, distanceLengths);
     canonicalCodes(literalLengths, kLiteralCodes, literalCodes);
     canonicalCodes(distanceLengths, kDistanceCodes, distanceCodes);
@@ -363,11 +365,9 @@ void buildCodes(const Tokens& t, size_t rowDistance, Codes& c) {
         c.width[size_t(s)] = static_cast<uint8_t>(literalLengths[s] + lengths.extraBits[size_t(s)]);
     }
     for (const auto& [symbol, d] : {std::pair{kRunDistance, run}, std::pair{kRowDistance, row}}) {
-        c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint64_t{d.extra} << distanceLengths[d.symbol];
+        c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint32_t{d.extra} << distanceLengths[d.symbol];
         c.width[size_t(symbol)] = static_cast<uint8_t>(distanceLengths[d.symbol] + d.extraBits);
     }
-    c.bits = 0;
-    for (int s = 0; s < kSymbols; ++s) c.bits += uint64_t{t.freq[size_t(s)]} * c.width[size_t(s)];
 
     for (c.literalCount = kLiteralCodes; c.literalCount > 257 && literalLengths[c.literalCount - 1] == 0;)
         --c.literalCount;
@@ -402,11 +402,9 @@ void buildCodes(const Tokens& t, size_t rowDistance, Codes& c) {
     canonicalCodes(c.lengthLengths, kLengthCodes, c.lengthCodes);
     for (c.lengthCount = kLengthCodes; c.lengthCount > 4 && c.lengthLengths[kLengthOrder[c.lengthCount - 1]] == 0;)
         --c.lengthCount;
-    c.bits += 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(c.lengthCount);
-    for (const auto& [symbol, extra] : c.items) c.bits += c.lengthLengths[symbol] + kLengthExtraBits[symbol];
 }
 
-void writeDynamic(BitWriter& w, const Tokens& t, const Codes& c, bool final) {
+void writeHeader(BitWriter& w, const Codes& c, bool final) {
     w.put(final ? 1 : 0, 1);
     w.put(2, 2);
     w.put(static_cast<uint32_t>(c.literalCount - 257), 5);
@@ -416,67 +414,101 @@ void writeDynamic(BitWriter& w, const Tokens& t, const Codes& c, bool final) {
     for (const auto& [symbol, extra] : c.items)
         w.put(c.lengthCodes[symbol] | uint32_t{extra} << c.lengthLengths[symbol],
               c.lengthLengths[symbol] + kLengthExtraBits[symbol]);
-    // Without a branch: the extra bits (0 where there are none) go just
-    // above the symbol's code, and two tokens (at most 48 bits) make one put.
-    const uint64_t* code = c.code.data();
-    const uint8_t* codeBits = c.codeBits.data();
-    const uint8_t* width = c.width.data();
-    const uint16_t* token = t.buffer.data();
-    const uint16_t* const end = token + t.count;
-    BitWriter::State s = w.state();
-    // Three tokens make one put: a length's code and extra bits take at
-    // most 20 bits, a distance's at most 14 (one of two codes, 13 extra
-    // bits), a literal's 15, and a length is always followed by its
-    // distance, so three are at most 54 bits.
-    auto bits = [&](uint32_t t, int& w) {
-        const uint32_t symbol = t & ((1u << kTokenShift) - 1);
-        w = width[symbol];
-        return code[symbol] | uint64_t{t >> kTokenShift} << codeBits[symbol];
-    };
-    for (; token + 3 <= end; token += 3) {
-        int w0, w1, w2;
-        const uint64_t v0 = bits(token[0], w0), v1 = bits(token[1], w1), v2 = bits(token[2], w2);
-        s.put(v0 | (v1 | v2 << w1) << w0, w0 + w1 + w2);
-    }
-    for (; token < end; ++token) {
-        int w0;
-        const uint64_t v0 = bits(token[0], w0);
-        s.put(v0, w0);
-    }
-    w.setState(s);
 }
+
+// Codes what a scan finds straight into the bits. Literals go three to a
+// put (at most 45 bits); a match's length code, extra bits and distance
+// (at most 20 + 14 bits) one.
+struct Emitter {
+    BitWriter::State s;
+    const uint32_t* code;
+    const uint8_t* codeBits;
+    const uint8_t* width;
+
+    void three(const uint8_t* p) {
+        const uint32_t a = p[0], b = p[1], d = p[2];
+        const int wa = width[a], wb = width[b];
+        s.put(code[a] | uint64_t{code[b]} << wa | uint64_t{code[d]} << (wa + wb), wa + wb + width[d]);
+    }
+    void literals16(const uint8_t* p) {
+        three(p);
+        three(p + 3);
+        three(p + 6);
+        three(p + 9);
+        three(p + 12);
+        s.put(code[p[15]], width[p[15]]);
+    }
+    void literals(const uint8_t* p, size_t n) {
+        size_t k = 0;
+        for (; k + 3 <= n; k += 3) three(p + k);
+        for (; k < n; ++k) s.put(code[p[k]], width[p[k]]);
+    }
+    // The first n (0..15) of sixteen bytes, without a branch on n: the
+    // others are coded with no bits. Matches come often and the literals
+    // before them are few, so a loop's end would be mispredicted each time.
+    void literalsBefore(const uint8_t* p, int n) {
+        auto group = [&](int j) {
+            const uint32_t a = p[j], b = p[j + 1], d = p[j + 2];
+            const uint32_t ka = j < n ? ~0u : 0u, kb = j + 1 < n ? ~0u : 0u, kd = j + 2 < n ? ~0u : 0u;
+            const int wa = width[a] & static_cast<int>(ka), wb = width[b] & static_cast<int>(kb);
+            const int wd = width[d] & static_cast<int>(kd);
+            s.put((code[a] & ka) | uint64_t{code[b] & kb} << wa | uint64_t{code[d] & kd} << (wa + wb), wa + wb + wd);
+        };
+        group(0);
+        group(3);
+        if (n > 6) {
+            group(6);
+            group(9);
+            group(12);
+        }
+    }
+    void match(size_t length, bool byRow) {
+        const Symbol l = lengthSymbol(length);
+        const int distance = byRow ? kRowDistance : kRunDistance;
+        const int w = width[l.symbol];
+        s.put((code[l.symbol] | uint64_t{l.extra} << codeBits[l.symbol]) | uint64_t{code[distance]} << w,
+              w + width[distance]);
+    }
+};
 
 }  // namespace
 
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
     // (libdeflate's checksums give their start value for a null buffer.)
     out.adler = size > 0 ? static_cast<uint32_t>(libdeflate_adler32(1, data, size)) : 1;
-    Tokens tokens{out.tokens};
-    tokenize(data, size, history, rowDistance, tokens);
+    // The codes come from a sample: one stretch in kSampleEvery (all of a
+    // small band).
+    Counter counter;
+    for (size_t at = 0; at < size; at += kSampleStretch * kSampleEvery)
+        scan(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
     Codes codes;
-    buildCodes(tokens, rowDistance, codes);
-    const bool stored = (codes.bits + 7) / 8 >= storedBytes(size);
-    // Room for the stored form (never exceeded: the dynamic one is only
-    // taken when smaller), an empty block after it and the bit writer's
-    // last whole word.
-    if (out.buffer.size() < storedBytes(size) + 16) out.buffer.resize(storedBytes(size) + 16);
+    buildCodes(counter, rowDistance, codes);
+    // Room for the coded band at its worst (15 bits a literal, less a byte
+    // in a match), its table, an empty block after it and the bit writer's
+    // last whole word; the stored form takes less.
+    const size_t room = 2 * size + 1024;
+    if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
-    if (stored) {
+    writeHeader(w, codes, last);
+    Emitter emit{w.state(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
+    scan(data, 0, size, history, rowDistance, emit);
+    w.setState(emit.s);
+    w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
+    if (!last) storedHeader(w, false, 0);
+    w.align();
+    if (static_cast<size_t>(w.end() - out.buffer.data()) > storedBytes(size)) {
+        // Coding did not pay: the band as it is.
+        BitWriter stored(out.buffer.data());
         size_t done = 0;
         do {
             const size_t chunk = std::min(kMaxStored, size - done);
-            storedHeader(w, last && done + chunk == size, chunk);
-            w.bytes(data + done, chunk);
+            storedHeader(stored, last && done + chunk == size, chunk);
+            stored.bytes(data + done, chunk);
             done += chunk;
         } while (done < size);
-    } else {
-        writeDynamic(w, tokens, codes, last);
-        if (!last) storedHeader(w, false, 0);
-        w.align();
+        w = stored;
     }
     out.size = static_cast<size_t>(w.end() - out.buffer.data());
-    // A band of a few enormous rows does not keep its tokens' memory.
-    if (out.tokens.size() > (size_t{1} << 22)) out.tokens = {};
 }
 
 uint32_t adlerJoin(uint32_t first, uint32_t second, size_t secondSize) {

@@ -1,7 +1,8 @@
 // DEFLATE made for picture rows, fast rather than small. The only matches
 // are runs of the byte before (distance 1) and repeats of the row above
-// (distance: a row's bytes), taken greedily and coded with one Huffman table
-// per band, or the band stored as it is where that is no larger.
+// (distance: a row's bytes), taken greedily and coded in one pass with one
+// Huffman table per band, made from a sample of the band; or the band
+// stored as it is where that is smaller.
 //
 // A stream is cut into bands compressed apart, on several threads if need
 // be, and joined in order: each band but the last ends on a byte boundary,
@@ -30,8 +31,6 @@ struct DeflatedBand {
     size_t size = 0;
     uint32_t adler = 1;  // Adler-32 of the band's input alone
     std::span<const uint8_t> bytes() const { return {buffer.data(), size}; }
-    // Work space of the compression, kept too.
-    std::vector<uint16_t> tokens;
 };
 
 // Compresses the `size` bytes at `data` into `out` (its bytes replaced).

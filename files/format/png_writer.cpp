@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/format/deflate_band.h"
+#include "files/format/worker_pool.h"
 
 namespace {
 
@@ -46,97 +47,73 @@ struct PngWriter::Band {
     }
 };
 
-// Bands in stream order; workers take the first band nobody has taken yet.
+// Bands in stream order, compressed by the shared worker threads (or on
+// the spot, with one thread) and taken from the front once done.
 class PngWriter::Workers {
 public:
-    Workers(int extraThreads, size_t rowDistance) : rowDistance_(rowDistance) {
-        for (int t = 0; t < extraThreads; ++t) {
-            try {
-                threads_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // the threads there are (or the calling one alone) do the work
-            }
-        }
-        limit_ = 2 * (threads_.size() + 1) + 1;
+    Workers(int threads, size_t rowDistance) : rowDistance_(rowDistance) {
+        parallel_ = threads > 1 && pool_.reserve(threads - 1) > 0;
+        limit_ = 2 * static_cast<size_t>(std::max(threads, 1)) + 1;
     }
+    // The bands' jobs refer to them: all must have ended.
     ~Workers() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
+        std::unique_lock lock(mutex_);
+        waitFor(lock, [this] { return pending_ == 0; });
     }
 
     void submit(std::unique_ptr<Band> band) {
-        {
-            std::lock_guard lock(mutex_);
-            bands_.push_back(std::move(band));
+        Band* b = band.get();
+        if (!parallel_) {
+            b->compress(rowDistance_);
+            b->done = true;
         }
-        wake_.notify_one();
+        std::lock_guard lock(mutex_);
+        bands_.push_back(std::move(band));
+        if (!parallel_) return;
+        ++pending_;
+        pool_.submit([this, b] {
+            b->compress(rowDistance_);
+            std::lock_guard inner(mutex_);
+            b->done = true;
+            --pending_;
+            done_.notify_all();
+        });
     }
 
-    // Bands waiting or in work; the caller compresses one itself when there
-    // are too many.
+    // Too many bands waiting or in work: the caller should help.
     bool full() {
         std::lock_guard lock(mutex_);
         return bands_.size() >= limit_;
     }
+    void help() { pool_.runOne(); }
 
     // The first band once done, or null when it is not (and `wait` is false)
     // or there is none. Waiting, the calling thread compresses bands itself.
     std::unique_ptr<Band> front(bool wait) {
         std::unique_lock lock(mutex_);
-        for (;;) {
-            if (bands_.empty()) return nullptr;
-            if (bands_.front()->done) {
-                auto band = std::move(bands_.front());
-                bands_.pop_front();
-                --taken_;  // a band done was taken
-                return band;
-            }
+        if (bands_.empty()) return nullptr;
+        if (!bands_.front()->done) {
             if (!wait) return nullptr;
-            if (!runOne(lock)) done_.wait(lock);
+            waitFor(lock, [this] { return bands_.front()->done; });
         }
-    }
-
-    // Compresses the first band nobody has taken, on the calling thread.
-    void help() {
-        std::unique_lock lock(mutex_);
-        runOne(lock);
+        auto band = std::move(bands_.front());
+        bands_.pop_front();
+        return band;
     }
 
 private:
-    bool runOne(std::unique_lock<std::mutex>& lock) {
-        if (taken_ >= bands_.size()) return false;
-        // Bands are taken in order, so the first taken_ are; only done ones
-        // leave the front, and a band stays where it is while in work.
-        Band* band = bands_[taken_++].get();
-        lock.unlock();
-        band->compress(rowDistance_);
-        lock.lock();
-        band->done = true;
-        done_.notify_all();
-        return true;
+    template <typename Ready>
+    void waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
+        pool_.waitHelping(lock, done_, ready);
     }
 
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || taken_ < bands_.size(); });
-            if (stop_) return;
-            runOne(lock);
-        }
-    }
-
+    WorkerPool& pool_ = WorkerPool::shared();
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable done_;
     std::deque<std::unique_ptr<Band>> bands_;
-    size_t taken_ = 0;  // the first taken_ bands are taken
-    size_t limit_ = 3;
-    bool stop_ = false;
+    size_t pending_ = 0, limit_ = 3;
+    bool parallel_ = false;
     size_t rowDistance_;
-    std::vector<std::thread> threads_;
 };
 
 PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDepth, std::span<const uint32_t> palette,
@@ -159,7 +136,7 @@ PngWriter::PngWriter(ByteSink& out, uint32_t width, uint32_t height, int bitDept
     std::vector<uint8_t> rgb;
     for (uint32_t c : palette) rgb.insert(rgb.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
     chunk("PLTE", rgb);
-    workers_ = std::make_unique<Workers>(std::max(compression.threads, 1) - 1, rowDistance_);
+    workers_ = std::make_unique<Workers>(compression.threads, rowDistance_);
     startBand(nullptr);
 }
 
@@ -194,7 +171,7 @@ std::unique_ptr<PngWriter::Band> PngWriter::takeBand() {
 }
 
 void PngWriter::keepBand(std::unique_ptr<Band> band) {
-    const size_t bytes = band->bytes.capacity() + band->result.buffer.capacity() + 2 * band->result.tokens.capacity();
+    const size_t bytes = band->bytes.capacity() + band->result.buffer.capacity();
     std::lock_guard lock(keptMutex);
     auto& kept = keptBands();
     if (kept.size() < kKeptBands && bytes <= kKeptBandBytes) kept.push_back(std::move(band));

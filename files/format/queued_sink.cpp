@@ -1,7 +1,8 @@
 #include "files/format/queued_sink.h"
 
+#include "files/format/worker_pool.h"
+
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -33,23 +34,18 @@ void keepBuffer(std::vector<uint8_t> buffer) {
 }  // namespace
 
 QueuedSink::QueuedSink(ByteSink& out, size_t blockBytes) : out_(out), blockBytes_(std::max<size_t>(blockBytes, 1)) {
-    try {
-        thread_ = std::thread([this] { work(); });
-    } catch (const std::system_error&) {
-        // No thread: write() and seek() pass straight on.
-    }
+    direct_ = WorkerPool::shared().reserve(1) < 1;
     current_.bytes = takeBuffer();
     current_.bytes.reserve(blockBytes_);
 }
 
 QueuedSink::~QueuedSink() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stop_ = true;
         queue_.clear();
+        WorkerPool::shared().waitHelping(lock, room_, [this] { return !draining_; });
     }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
     keepBuffer(std::move(current_.bytes));
     for (auto& buffer : spare_) keepBuffer(std::move(buffer));
 }
@@ -60,7 +56,7 @@ bool QueuedSink::failed() const {
 }
 
 bool QueuedSink::write(const void* data, size_t size) {
-    if (!thread_.joinable()) return out_.write(data, size);
+    if (direct_) return out_.write(data, size);
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
         const size_t part = std::min(size, blockBytes_ - current_.bytes.size());
@@ -73,17 +69,18 @@ bool QueuedSink::write(const void* data, size_t size) {
 }
 
 bool QueuedSink::seek(uint64_t offset) {
-    if (!thread_.joinable()) return out_.seek(offset);
+    if (direct_) return out_.seek(offset);
     if (!out_.seekable()) return false;
     if (!current_.bytes.empty() && !send()) return false;
     current_.at = offset;
     return !failed();
 }
 
-// Hands the current block to the thread, waiting while the queue is full.
+// Hands the current block on, waiting while the queue is full; a drain job
+// goes to the pool unless one is under way.
 bool QueuedSink::send() {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return failed_ || queue_.size() < kQueuedBlocks; });
+    WorkerPool::shared().waitHelping(lock, room_, [this] { return failed_ || queue_.size() < kQueuedBlocks; });
     if (failed_) return false;
     queue_.push_back(std::move(current_));
     current_ = Block{};
@@ -91,40 +88,46 @@ bool QueuedSink::send() {
         current_.bytes = std::move(spare_.back());
         spare_.pop_back();
     }
+    const bool start = !draining_;
+    draining_ = true;
     lock.unlock();
+    if (start) WorkerPool::shared().submit([this] { drain(); });
     if (current_.bytes.capacity() == 0) current_.bytes = takeBuffer();
-    wake_.notify_one();
     current_.bytes.clear();
     current_.bytes.reserve(blockBytes_);
     return true;
 }
 
-void QueuedSink::work() {
+// Writes the queued blocks in order until none is left.
+void QueuedSink::drain() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
+    while (!queue_.empty() && !stop_) {
         Block block = std::move(queue_.front());
         queue_.pop_front();
-        busy_ = true;
         lock.unlock();
-        const bool ok = (!block.at || out_.seek(*block.at)) && out_.write(block.bytes.data(), block.bytes.size());
+        bool ok = false;
+        try {
+            ok = (!block.at || out_.seek(*block.at)) && out_.write(block.bytes.data(), block.bytes.size());
+        } catch (...) {
+            // A failed allocation in the other sink: a failed write.
+        }
+        block.bytes.clear();
         lock.lock();
-        busy_ = false;
         if (!ok) {
             failed_ = true;
             queue_.clear();
         }
-        block.bytes.clear();
         spare_.push_back(std::move(block.bytes));
         room_.notify_all();
     }
+    draining_ = false;
+    room_.notify_all();
 }
 
 bool QueuedSink::finish() {
-    if (!thread_.joinable()) return true;
+    if (direct_) return true;
     if ((!current_.bytes.empty() || current_.at) && !send()) return false;
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return failed_ || (queue_.empty() && !busy_); });
+    WorkerPool::shared().waitHelping(lock, room_, [this] { return failed_ || (queue_.empty() && !draining_); });
     return !failed_;
 }

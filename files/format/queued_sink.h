@@ -1,5 +1,5 @@
-// Bytes written to another sink by a thread of its own, so that the
-// caller's work and the system's writing overlap. Writes are copied into
+// Bytes written to another sink by one of the shared worker threads, so
+// that the caller's work and the system's writing overlap. Writes are copied into
 // blocks, and a block goes to the thread when it is full or at a seek. A
 // failure of the other sink shows at a later call, and at finish() at the
 // latest; the other sink keeps its own record of it.
@@ -11,16 +11,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "files/format/byte_sink.h"
 
 class QueuedSink : public ByteSink {
 public:
-    // Where no thread can be started, the writes go straight through.
+    // Where the pool has no thread, the writes go straight through.
     explicit QueuedSink(ByteSink& out, size_t blockBytes = size_t{1} << 18);
-    // Waits for the thread; what finish() did not send is dropped.
+    // Waits for the writes in work; what finish() did not send is dropped.
     ~QueuedSink() override;
     QueuedSink(const QueuedSink&) = delete;
     QueuedSink& operator=(const QueuedSink&) = delete;
@@ -38,7 +37,7 @@ private:
         std::vector<uint8_t> bytes;
     };
     bool send();
-    void work();
+    void drain();
     bool failed() const;
 
     ByteSink& out_;
@@ -48,6 +47,5 @@ private:
     std::condition_variable wake_, room_;
     std::deque<Block> queue_;
     std::vector<std::vector<uint8_t>> spare_;  // buffers of written blocks, for reuse
-    bool failed_ = false, stop_ = false, busy_ = false;
-    std::thread thread_;
+    bool failed_ = false, stop_ = false, draining_ = false, direct_ = false;
 };
