@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controls/gauge.h"
@@ -25,7 +27,6 @@ namespace {
 // for each run of rows that lie next to each other in the file. The widest
 // row (32767 cells) is 16384 bytes, so a block holds at least sixteen.
 constexpr uint32_t kBlockBytes = 256 * 1024;
-uint8_t block[kBlockBytes];
 
 // Threads that compress a PNG: all cores.
 int exportThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -100,14 +101,10 @@ bool writeBitmapRows(ByteSink& file, HWND progress) {
     // the one before, so a block fills from its end. A file that cannot seek
     // (a FIFO) gets the whole picture as one block, in file order.
     const bool downwards = a.drawUpwards == 0;
-    uint8_t* area = block;
     uint32_t perBlock = std::max<uint32_t>(1, kBlockBytes / std::max<uint32_t>(1, rowBytes));
-    std::vector<uint8_t> whole;
-    if (downwards && !out.seekable()) {
-        whole.resize(size_t{rowBytes} * height);
-        area = whole.data();
-        perBlock = std::max<uint32_t>(1, height);
-    }
+    if (downwards && !out.seekable()) perBlock = std::max<uint32_t>(1, height);
+    // Each block is packed in place and handed to the writing thread whole.
+    std::vector<uint8_t> block = out.block(size_t{perBlock} * rowBytes);
 
     const auto header = bitmapHeader(a.lineWidth, a.screenHeight, a.colourTable);
     if (!out.write(header.data(), header.size())) return false;
@@ -115,17 +112,18 @@ bool writeBitmapRows(ByteSink& file, HWND progress) {
     uint32_t filled = 0;
     const bool grown = regrowPage([&](int16_t g, const int16_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
-        packBitmapRow(cells, a.lineWidth, area + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
+        packBitmapRow(cells, a.lineWidth, block.data() + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
         if (++filled < perBlock && g != a.screenHeight - 1) return true;
         // Upwards the rows follow the header and one another: the file
         // position is already right.
-        const uint8_t* rows = downwards ? area + size_t{perBlock - filled} * rowBytes : area;
+        const size_t from = downwards ? size_t{perBlock - filled} * rowBytes : 0;
         const uint64_t at = downwards ? bitmapRowOffset(g, a.screenHeight, a.lineWidth, 0) : position;
-        if (at != position && !out.seek(at)) return false;
         const size_t bytes = size_t{filled} * rowBytes;
-        if (!out.write(rows, bytes)) return false;
+        if (!out.writeBlock(std::exchange(block, {}), from, bytes, at != position ? std::optional(at) : std::nullopt))
+            return false;
         position = at + bytes;
         filled = 0;
+        if (g != a.screenHeight - 1) block = out.block(size_t{perBlock} * rowBytes);
         return true;
     });
     return out.finish() && grown;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,17 +38,41 @@ private:
     size_t room_, at_ = 0;
 };
 
-// Writes of every size around the block's, with seeks back and forth, as
-// the bitmap export makes them.
+// A block filled in place: straight through for plain memory, through a
+// buffer of the queue's (stale bytes before `from` and after the block)
+// for the queue.
+bool putBlock(SeekableMemory& out, const uint8_t* bytes, size_t size, std::optional<uint64_t> at) {
+    return (!at || out.seek(*at)) && out.write(bytes, size);
+}
+
+bool putBlock(QueuedSink& out, const uint8_t* bytes, size_t size, std::optional<uint64_t> at) {
+    const size_t from = size % 5;
+    std::vector<uint8_t> buffer = out.block(from + size);
+    if (buffer.size() < from + size) return false;
+    std::copy(bytes, bytes + size, buffer.begin() + static_cast<std::ptrdiff_t>(from));
+    return out.writeBlock(std::move(buffer), from, size, at);
+}
+
+// Writes of every size around the block's, with seeks back and forth, and
+// blocks filled in place with and without a place of their own, as the
+// bitmap export makes them.
 template <typename Sink>
 bool script(Sink& out, std::mt19937& random) {
     std::vector<uint8_t> data(300000);
     for (auto& b : data) b = static_cast<uint8_t>(random());
-    const size_t sizes[] = {0, 1, 7, 4095, 4096, 4097, 70000, 300000, 3};
+    const size_t sizes[] = {0, 1, 7, 4095, 4096, 4097, 70000, 300000, 3, 5000, 1, 65536, 9};
     size_t k = 0;
     for (size_t size : sizes) {
         if (k % 3 == 2 && out.seekable() && !out.seek(random() % 500000)) return false;
-        if (!out.write(data.data() + (k * 13) % 1000, std::min(size, data.size() - (k * 13) % 1000))) return false;
+        const uint8_t* bytes = data.data() + (k * 13) % 1000;
+        size = std::min(size, data.size() - (k * 13) % 1000);
+        if (k % 4 == 3) {
+            std::optional<uint64_t> at;
+            if (k % 8 == 7 && out.seekable()) at = random() % 500000;
+            if (!putBlock(out, bytes, size, at)) return false;
+        } else if (!out.write(bytes, size)) {
+            return false;
+        }
         ++k;
     }
     return true;
@@ -72,8 +97,11 @@ TEST(QueuedSink, TheBytesLandAsIfWrittenDirectlyAndItsFailuresShow) {
         EXPECT_FALSE(toPipe.seekable());
         EXPECT_FALSE(toPipe.seek(10));
         EXPECT_TRUE(toPipe.write("abc", 3));
+        const uint8_t de[] = {'d', 'e'};
+        EXPECT_FALSE(putBlock(toPipe, de, 2, 0));
+        EXPECT_TRUE(putBlock(toPipe, de, 2, std::nullopt));
         EXPECT_TRUE(toPipe.finish());
-        EXPECT_EQ(pipe.bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
+        EXPECT_EQ(pipe.bytes, (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e'}));
 
         // The target fills up: a later write or finish() says so, and
         // nothing hangs.
