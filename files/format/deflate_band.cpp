@@ -301,6 +301,7 @@ public:
         if (s_.count > 0) put(0, 8 - s_.count);
     }
     void bytes(const uint8_t* p, size_t n) {
+        if (n == 0) return;  // an empty band may come with no buffer at all
         std::memcpy(s_.out, p, n);
         s_.out += n;
     }
