@@ -278,8 +278,13 @@ void resetProgramState() {
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     if (!startUp(instance, previous, showCommand)) return 0;
-    // A rule file named on the command line opens as File > Open would.
-    if (commandLine && *commandLine) openRuleFile(commandLine);
+    // A rule file named on the command line opens as File > Open would, once
+    // the window and its toolbar are on the screen: its description, or what
+    // is wrong with it, comes up over them.
+    if (commandLine && *commandLine) {
+        UpdateWindow(toolbarWindow);
+        openRuleFile(commandLine);
+    }
     int exitCode = runMessageLoop();
     shutDown();
     return exitCode;

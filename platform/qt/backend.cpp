@@ -105,6 +105,8 @@ Qt::CursorShape shapeOf(StandardCursor cursor) {
 
 // Rows arrive far faster than a screen shows them: hand them on in batches.
 constexpr qint64 kFrameMs = 15;
+// How long a window just shown may take the window system to map.
+constexpr int kMapWaitMs = 500;
 
 qint64 presentInterval() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -225,9 +227,22 @@ void QtBackend::present(HWND hwnd) {
     if (!widget->testAttribute(Qt::WA_Mapped)) {
         // A window shown a moment ago reaches the screen only once the window
         // system has mapped and exposed it, which arrives as events. Take
-        // those (never input: the program is not in its loop) and try again
-        // next frame if it is not there yet.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // those (never input: the program is not in its loop); the first time
+        // after a show wait for them a little, so that what the program drew
+        // is on the screen before whatever it does next (a message box, a
+        // long export). Later, a window that is not mapped (minimised) is
+        // tried again next frame.
+        QElapsedTimer waited;
+        waited.start();
+        const bool justShown = awaitingMap_.erase(hwnd) != 0;
+        do {
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            deadline.start(kMapWaitMs);
+            QCoreApplication::processEvents(justShown ? QEventLoop::ExcludeUserInputEvents |
+                                                            QEventLoop::WaitForMoreEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
+        } while (justShown && !widget->testAttribute(Qt::WA_Mapped) && waited.elapsed() < kMapWaitMs);
         if (!widget->testAttribute(Qt::WA_Mapped)) return;
     }
     RECT d = takeDirtyRect(hwnd);
@@ -326,6 +341,7 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
 
 void QtBackend::windowDestroyed(HWND hwnd) {
     sincePresent_.erase(hwnd);
+    awaitingMap_.erase(hwnd);
     auto t = topLevels_.find(hwnd);
     if (t != topLevels_.end()) {
         // Destroyed now, not later: the program's own loop never returns to
@@ -348,6 +364,7 @@ void QtBackend::windowShown(HWND hwnd, bool visible) {
     auto t = topLevels_.find(hwnd);
     if (t == topLevels_.end()) return;
     if (visible) {
+        if (!t->second->isVisible()) awaitingMap_.insert(hwnd);
         t->second->show();
         t->second->raise();
         t->second->activateWindow();

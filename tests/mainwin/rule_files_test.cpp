@@ -578,6 +578,36 @@ TEST_F(RuleFileAtStartTest, ARuleFileNamedOnTheCommandLineOpensAsOpenWould) {
     EXPECT_GT(runLoop.generation, 100);
 }
 
+// Whatever the file holds, the box about it comes up over a window that is
+// on the screen with its toolbar drawn.
+TEST_F(RuleFileAtStartTest, TheWindowAndItsToolbarAreDrawnBeforeTheBoxAboutTheFile) {
+    writeFile(dir / "good.RUL", fileOfWidth(640, false, "a good one"));
+    writeFile(dir / "bad.RUL", Bytes{'X', 'Y', 0, 0});
+    for (const char* name : {"good.RUL", "bad.RUL", "missing.RUL"}) {
+        SCOPED_TRACE(name);
+        freshProgram();
+        bool looked = false;
+        script->atMessageBox = [&](const testsupport::MessageBoxCall&) {
+            looked = true;
+            ASSERT_TRUE(IsWindowVisible(mainWindow));
+            plat::qt::TopLevelWidget* shown = testsupport::qtBackend()->topLevelFor(mainWindow);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible());
+            const int right = shown->view()->width() - 1;
+            // The toolbar's face at the right end and its bottom border.
+            EXPECT_EQ(pixel(right, 12), RGB(192, 192, 192));
+            EXPECT_EQ(pixel(right, 26), RGB(0, 0, 0));
+            // The New button's frame at the left.
+            EXPECT_EQ(pixel(1 + 8 + 1, 1 + 1), RGB(0, 0, 0));
+        };
+        script->answerMessageBox(IDOK);
+        script->onWait([] { PostMessage(mainWindow, WM_CLOSE, 0, 0); });
+        EXPECT_EQ(WinMain(1, 0, (dir / name).c_str(), SW_SHOWNORMAL), 0);
+        EXPECT_TRUE(looked);
+        script->atMessageBox = nullptr;
+    }
+}
+
 TEST_F(RuleFileAtStartTest, ANameLongerThanTheNameBufferIsRefused) {
     ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
     const Snapshot before = snapshot();
