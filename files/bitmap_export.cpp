@@ -30,10 +30,17 @@ uint8_t block[kBlockBytes];
 // Tells what failed, and why where the system said. The chosen file is only
 // replaced by a complete bitmap, so a file found under its name is the one
 // that was there before.
+// A path, or the system's reason for a failure, as text for a message.
+std::string shown(const char* system) {
+    std::string text(std::strlen(system) + 1, '\0');
+    text.resize(static_cast<size_t>(SystemToAnsi(system, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 void reportFailure(const char* what, const char* why = nullptr) {
     std::string text = std::string(what) + " error - bitmap not written";
-    if (bitmapFileName[0]) text += std::string("\n") + bitmapFileName;
-    if (why) text += std::string("\n") + why;
+    if (bitmapFileName[0]) text.append("\n").append(shown(bitmapFileName));
+    if (why) text.append("\n").append(shown(why));
     if (bitmapFileName[0]) {
         HFILE there = _lopen(bitmapFileName, OF_READ);
         if (there != HFILE_ERROR) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/backend.h"
+#include "platform/qt/text.h"
 #include "platform/qt/views.h"
 
 namespace plat::qt {
@@ -45,8 +46,8 @@ bool QtBackend::showHelp(HWND owner, const char* windowName, const char* title, 
         browser = window->findChild<QTextBrowser*>("helpText");
     }
     window->setWindowIcon(top ? top->windowIcon() : QApplication::windowIcon());
-    window->setWindowTitle(key.empty() ? QString("STRATILE Help") : QString::fromLatin1(title));
-    browser->setHtml(QString::fromLatin1(html));
+    window->setWindowTitle(key.empty() ? QString("STRATILE Help") : fromAnsi(title));
+    browser->setHtml(fromAnsi(html));
     window->show();
     window->raise();
     return true;

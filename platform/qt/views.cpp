@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
+#include "platform/qt/text.h"
 #include "platform/resource.h"
 
 namespace plat::qt {
@@ -178,7 +179,7 @@ void TopLevelWidget::buildMenu(HMENU menu) {
         if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_POPUP)) continue;
         char text[128];
         GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        addItems(menuBar_->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
+        addItems(menuBar_->addMenu(fromAnsi(text)), GetSubMenu(menu, i));
     }
 }
 
@@ -192,11 +193,11 @@ void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
         if (state & MF_SEPARATOR) {
             into->addSeparator();
         } else if (state & MF_POPUP) {
-            addItems(into->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
+            addItems(into->addMenu(fromAnsi(text)), GetSubMenu(menu, i));
         } else {
-            QAction* a = into->addAction(QString::fromLatin1(text));
+            QAction* a = into->addAction(fromAnsi(text));
             std::string keys = menuShortcut(menu, i);
-            if (!keys.empty()) a->setShortcut(QKeySequence(QString::fromLatin1(keys.c_str())));
+            if (!keys.empty()) a->setShortcut(QKeySequence(fromAnsi(keys)));
             if (state & MFT_RADIOCHECK) {
                 if (!radio) radio = new QActionGroup(into);
                 radio->addAction(a);
