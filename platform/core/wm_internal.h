@@ -148,5 +148,6 @@ void resetResources();
 void resetMemory();
 void resetSystemInformation();
 void resetClipboard();
+void resetCommonDialogs();
 
 }  // namespace plat

@@ -86,6 +86,7 @@ bool QtBackend::fileDialog(const FileDialogRequest& request, std::string* path) 
     flush();
     FileDialog dialog(topLevelFor(request.owner), request);
     dialog.setWindowTitle(request.save ? "Save As" : "Open");
+    if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.c_str()));
     if (dialog.exec() != QDialog::Accepted) return false;
     QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty()) return false;
