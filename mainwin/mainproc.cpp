@@ -5,9 +5,9 @@
 #include "files/bitmap_export.h"
 #include "files/copy_picture.h"
 #include "files/rule_files.h"
-#include "mainwin/commands.h"
 #include "mainwin/toolbar.h"
 #include "mainwin/zoom.h"
+#include "resources/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -162,7 +162,7 @@ TEST_F(ProgramTest, TheHelpWindowHasTheProgramsIconAndEscapeClosesIt) {
     ASSERT_TRUE(testsupport::qtBackend()->showHelp(mainWindow, "", "Contents", "<p>help</p>"));
     QWidget* help = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "helpWindow") help = w;
+        if (w->objectName() == "helpWindow" && w->windowTitle() == "STRATILE Help") help = w;
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowIcon().pixmap(32).toImage(), mainWidget()->windowIcon().pixmap(32).toImage());
@@ -186,7 +186,7 @@ TEST_F(ProgramTest, TheHelpWindowGoesBackThroughTheTopicsVisited) {
     showHelp(pages);
     QWidget* help = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "helpWindow") help = w;
+        if (w->objectName() == "helpWindow" && w->windowTitle() == "STRATILE Help") help = w;
     ASSERT_NE(help, nullptr);
     auto* browser = help->findChild<QTextBrowser*>("helpText");
     auto* back = help->findChild<QPushButton*>("helpBack");
