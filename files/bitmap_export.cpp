@@ -27,9 +27,6 @@ namespace {
 constexpr uint32_t kBlockBytes = 64 * 1024;
 uint8_t block[kBlockBytes];
 
-// Tells what failed, and why where the system said. The chosen file is only
-// replaced by a complete bitmap, so a file found under its name is the one
-// that was there before.
 // A path, or the system's reason for a failure, as text for a message.
 std::string shown(const char* system) {
     std::string text(std::strlen(system) + 1, '\0');
@@ -37,6 +34,9 @@ std::string shown(const char* system) {
     return text;
 }
 
+// Tells what failed, and why where the system said. The chosen file is only
+// replaced by a complete bitmap, so a file found under its name is the one
+// that was there before.
 void reportFailure(const char* what, const char* why = nullptr) {
     std::string text = std::string(what) + " error - bitmap not written";
     if (bitmapFileName[0]) text.append("\n").append(shown(bitmapFileName));
