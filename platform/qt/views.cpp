@@ -59,7 +59,7 @@ bool SurfaceView::event(QEvent* event) {
     std::string text;
     RECT area;
     if (toolTipAt(hwnd_, help->pos().x(), help->pos().y(), &text, &area))
-        QToolTip::showText(help->globalPos(), QString::fromLatin1(text.c_str()), this,
+        QToolTip::showText(help->globalPos(), fromAnsi(text), this,
                            QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     else
         QToolTip::hideText();
