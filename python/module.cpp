@@ -4,9 +4,11 @@
 
 #include "python/pictures.h"
 #include "python/rule_files.h"
+#include "python/survey.h"
 
 PYBIND11_MODULE(_stratile, m) {
     m.doc() = "The STRATILE engine, survey and file formats; use the stratile package.";
     stratilepy::definePictures(m);
     stratilepy::defineRuleFiles(m);
+    stratilepy::defineSurvey(m);
 }

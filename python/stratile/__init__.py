@@ -21,7 +21,7 @@ in parallel. dask_survey spreads a survey over a Dask cluster.
 from __future__ import annotations
 
 import os
-from typing import Any, Optional, Sequence, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
 
 import numpy as np
 
@@ -40,6 +40,10 @@ INITIAL_RULE = "0231123003"
 """The rule the program starts with (code 801144)."""
 INITIAL_COLOURS = (0x000000, 0x0000FF, 0xFF00FF, 0xFFFFFF)
 """The program's colours for states 0-3 as 0xRRGGBB: black, blue, magenta, white."""
+
+SURVEY_COLUMNS = ("code", "rule", "density0", "density1", "density2", "density3", "uniform_at", "cycle_at",
+                  "period", "shift", "entropy", "activity", "input_entropy", "input_entropy_sd", "class")
+"""The survey's columns, as stratile-survey's CSV has them."""
 
 Rule = Union[int, str]
 Start = Union[int, Sequence[int], np.ndarray]
@@ -257,3 +261,115 @@ def write_rule_file(path: PathLike, rule: Union[Rule, RuleFile], start: Optional
     if start is None:
         raise TypeError("write_rule_file needs the start line (or a width) after the rule")
     _stratile.write_rule_file(_path(path), _to_1252(description), rule, start, colours, bool(upwards))
+
+
+Codes = Union[Iterable[int], np.ndarray]
+_Columns = Dict[str, np.ndarray]
+
+
+def _pandas() -> Any:
+    try:
+        import pandas
+    except ImportError:
+        return None
+    return pandas
+
+
+def _survey_columns(codes: Codes, width: int, generations: int, seed: int, threads: int, window: int,
+                    max_period: int) -> _Columns:
+    # Also what a Dask worker runs on its share of the codes.
+    if not hasattr(codes, "__len__"):
+        codes = list(codes)
+    return _stratile.survey(codes, width, generations, seed, threads, window, max_period)
+
+
+def _table(columns: _Columns) -> Any:
+    codes = columns["code"]
+    # Ten digits, entry 0 first: a byte per entry, read as one string per row.
+    entries = (codes[:, None] >> (2 * np.arange(10))) & 3
+    rules = (entries + ord("0")).astype(np.uint8).view("S10").ravel().astype("U10")
+    classes = np.array(_stratile.CLASS_NAMES)[columns["class"]]
+    values = {**columns, "rule": rules, "class": classes}
+    pandas = _pandas()
+    if pandas is None:
+        return np.rec.fromarrays([values[name] for name in SURVEY_COLUMNS], names=list(SURVEY_COLUMNS))
+    # Where the CSV leaves a field empty the table has <NA>.
+    no_cycle = columns["cycle_at"] < 0
+    missing = {"uniform_at": columns["uniform_at"] < 0, "cycle_at": no_cycle, "period": no_cycle, "shift": no_cycle}
+    data = {}
+    for name in SURVEY_COLUMNS:
+        if name in missing:
+            data[name] = pandas.arrays.IntegerArray(values[name].astype(np.int64), missing[name])
+        elif name in ("rule", "class"):
+            data[name] = values[name].astype(object)
+        else:
+            data[name] = values[name]
+    return pandas.DataFrame(data)
+
+
+def survey(codes: Codes, width: int = 256, generations: int = 256, seed: int = 1, threads: int = 0, *,
+           window: int = 64, max_period: int = 256) -> Any:
+    """What each rule does to one random line: stratile-survey's table.
+
+    Every rule grows from the program's random line drawn from `seed` (1, as
+    at start-up) on a ring of `width` cells (2 to 32767) for `generations`
+    steps (1 to 1000000); `window` last rows are measured for disorder and
+    cycles of up to `max_period` generations are looked for. `threads` 0
+    takes all cores; the work runs without the interpreter's lock.
+
+    codes   rule codes 0-1048575 (a range, a list or an integer array); the
+            rows come in this order
+
+    Returns a pandas DataFrame, or a NumPy record array where pandas is not
+    installed, with stratile-survey's columns (SURVEY_COLUMNS) and values:
+    the measures are rounded to the four places the CSV writes. Where the
+    CSV leaves uniform_at or cycle_at, period and shift empty, the DataFrame
+    has <NA>; the record array has -1 for uniform_at and cycle_at and 0 for
+    period and shift. See the README for what each column means.
+
+    >>> survey(range(3))[["code", "rule", "uniform_at", "cycle_at", "period", "class"]]
+       code        rule  uniform_at  cycle_at  period     class
+    0     0  0000000000           1         1       1   uniform
+    1     1  1000000000        <NA>         1       2  periodic
+    2     2  2000000000        <NA>         1       2  periodic
+    """
+    return _table(_survey_columns(codes, width, generations, seed, threads, window, max_period))
+
+
+def dask_survey(codes: Codes, client: Any = None, chunk: int = 65536, *, width: int = 256, generations: int = 256,
+                seed: int = 1, threads: int = 1, window: int = 64, max_period: int = 256) -> Any:
+    """The survey spread over a Dask distributed cluster; equal to survey().
+
+    The codes are cut into chunks of `chunk` codes, each surveyed by a task
+    on a worker (which needs this package installed), and the results joined
+    in the order of the codes. `client` is a distributed.Client connected to
+    a running scheduler; without one a LocalCluster on this machine (its
+    dashboard off) does the work and is shut down after. `threads` are the
+    threads of each task: 1 leaves the parallelism to the workers' threads.
+    The other arguments are survey()'s.
+
+        from distributed import Client
+        table = dask_survey(range(1 << 20), Client("tcp://scheduler:8786"))
+    """
+    try:
+        from distributed import Client, LocalCluster
+    except ImportError:
+        raise ImportError("dask_survey needs Dask's distributed scheduler (Debian: python3-distributed)") from None
+    codes = _stratile.codes(list(codes) if not hasattr(codes, "__len__") else codes)
+    chunk = int(chunk)
+    if chunk < 1:
+        raise ValueError(f"chunk must be 1 or more, not {chunk}")
+    # The parameters are checked here rather than on every worker.
+    _stratile.survey(codes[:0], width, generations, seed, threads, window, max_period)
+    parts = [codes[i:i + chunk] for i in range(0, len(codes), chunk)] or [codes]
+    options = dict(width=width, generations=generations, seed=seed, threads=threads, window=window,
+                   max_period=max_period)
+    if client is None:
+        with LocalCluster(dashboard_address=None) as cluster, Client(cluster) as local:
+            return _table(_gather(local, parts, options))
+    return _table(_gather(client, parts, options))
+
+
+def _gather(client: Any, parts: List[np.ndarray], options: Dict[str, int]) -> _Columns:
+    results = client.gather(client.map(_survey_columns, parts, **options))
+    return {name: np.concatenate([part[name] for part in results]) for name in results[0]}

@@ -1,5 +1,5 @@
 # Types of the compiled half of the package; the stratile package wraps it.
-from typing import Any, Sequence, Tuple, Union
+from typing import Any, Dict, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -23,3 +23,9 @@ def render(path: bytes, rule: _Rule, start: _Start, generations: int, colours: _
 def read_rule_file(path: bytes) -> Tuple[bytes, int, _RGB4, bool, npt.NDArray[np.uint8]]: ...
 def write_rule_file(path: bytes, description: bytes, rule: _Rule, start: _Start, colours: _Colours,
                     upwards: bool) -> None: ...
+
+CLASS_NAMES: Tuple[str, str, str, str]
+
+def codes(codes: Any) -> npt.NDArray[np.uint32]: ...
+def survey(codes: Any, width: int, generations: int, seed: int, threads: int, window: int,
+           max_period: int) -> Dict[str, npt.NDArray[Any]]: ...
