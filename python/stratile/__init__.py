@@ -18,8 +18,6 @@ The engine runs without the interpreter's lock, so threads calling it run
 in parallel. dask_survey spreads a survey over a Dask cluster.
 """
 
-from __future__ import annotations
-
 import os
 from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
 
@@ -48,7 +46,7 @@ SURVEY_COLUMNS = ("code", "rule", "density0", "density1", "density2", "density3"
 Rule = Union[int, str]
 Start = Union[int, Sequence[int], np.ndarray]
 Colours = Union[None, str, Sequence[Union[int, str]]]
-PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+PathLike = Union[str, bytes, os.PathLike]
 
 
 def evolve(rule: Rule, start: Start, generations: int, *, seed: int = 1) -> np.ndarray:

@@ -143,3 +143,28 @@ def test_bad_arguments_say_what_is_wrong(call, error, words):
     with pytest.raises(error) as raised:
         call()
     assert words in str(raised.value)
+
+
+def test_the_stubs_name_what_the_compiled_module_holds():
+    import ast
+    import inspect
+    import os
+    from stratile import _stratile
+    stubs = ast.parse(open(os.path.join(os.path.dirname(_stratile.__file__), "_stratile.pyi")).read())
+    declared = {}
+    for node in stubs.body:
+        if isinstance(node, ast.FunctionDef):
+            declared[node.name] = [a.arg for a in node.args.args]
+        elif isinstance(node, ast.ClassDef):
+            declared[node.name] = None
+        elif isinstance(node, ast.AnnAssign):
+            declared[node.target.id] = None
+    held = {name for name in dir(_stratile) if not name.startswith("_")}
+    assert set(declared) == held
+    for name, parameters in declared.items():
+        if parameters is not None:
+            # pybind11 writes the signature on the docstring's first line.
+            signature = _stratile.__dict__[name].__doc__.splitlines()[0]
+            assert [p.split(":")[0].strip() for p in signature[signature.index("(") + 1:signature.index(")")].split(",")] \
+                == parameters, name
+            assert inspect.isbuiltin(_stratile.__dict__[name])
