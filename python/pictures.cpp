@@ -18,7 +18,8 @@ constexpr int kPictureSideMax = 32767, kScaleMax = 64;  // as stratile-render ta
 py::array_t<uint8_t> evolve(py::handle rule, py::handle start, py::handle generations, py::handle seed) {
     const RuleTable table = ruleArgument(rule);
     const auto rows = static_cast<int>(integerArgument(generations, "generations", 0, kGenerationsMax));
-    const std::vector<int16_t> line = startArgument(start, static_cast<uint32_t>(integerArgument(seed, "seed", 0, 0xFFFFFFFF)));
+    const auto firstSeed = static_cast<uint32_t>(integerArgument(seed, "seed", 0, 0xFFFFFFFF));
+    const std::vector<int16_t> line = startArgument(start, firstSeed);
     const auto width = static_cast<py::ssize_t>(line.size());
     py::array_t<uint8_t> cells({static_cast<py::ssize_t>(rows), width});
     uint8_t* out = cells.mutable_data();

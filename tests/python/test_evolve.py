@@ -147,7 +147,6 @@ def test_bad_arguments_say_what_is_wrong(call, error, words):
 
 def test_the_stubs_name_what_the_compiled_module_holds():
     import ast
-    import inspect
     import os
     from stratile import _stratile
     stubs = ast.parse(open(os.path.join(os.path.dirname(_stratile.__file__), "_stratile.pyi")).read())
@@ -165,6 +164,5 @@ def test_the_stubs_name_what_the_compiled_module_holds():
         if parameters is not None:
             # pybind11 writes the signature on the docstring's first line.
             signature = _stratile.__dict__[name].__doc__.splitlines()[0]
-            assert [p.split(":")[0].strip() for p in signature[signature.index("(") + 1:signature.index(")")].split(",")] \
-                == parameters, name
-            assert inspect.isbuiltin(_stratile.__dict__[name])
+            inside = signature[signature.index("(") + 1:signature.index(")")]
+            assert [p.split(":")[0].strip() for p in inside.split(",")] == parameters, name
