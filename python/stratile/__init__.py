@@ -12,7 +12,9 @@ last cell are neighbours.
     ((768, 1024), dtype('uint8'))
     >>> stratile.Picture(801144, 512, 256)                  # a notebook shows it as a PNG
     Picture(rule='0231123003', width=512, generations=256)
-    >>> table = stratile.survey(range(4096))                # what each rule does, as stratile-survey
+    >>> table = stratile.survey(range(1000, 1100))          # what each rule does, as stratile-survey
+    >>> table.shape
+    (100, 15)
 
 The engine runs without the interpreter's lock, so threads calling it run
 in parallel. dask_survey spreads a survey over a Dask cluster.
