@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/winmain.h"
+#include "app/winmain.h"
 #include "platform/qt/application.h"
 #include "resources/resources.h"
 

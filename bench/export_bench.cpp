@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/winmain.h"
 #include "bench/fastest_reporter.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "files/bitmap_export.h"
 #include "platform/core/backend.h"
 #include "platform/qt/application.h"

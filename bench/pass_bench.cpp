@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/winmain.h"
 #include "engine/automaton.h"
 #include "engine/step_kernel.h"
-#include "engine/winmain.h"
 #include "platform/core/backend.h"
 #include "platform/core/input.h"
 #include "platform/qt/application.h"

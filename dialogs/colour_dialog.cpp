@@ -1,7 +1,7 @@
 // The colour dialog: each of the four states given one of the sixteen palette colours.
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
+#include "program/program.h"
 
 namespace {
 constexpr int firstSwatch = 10, firstState = 20, firstBox = 30, lastBox = 45;

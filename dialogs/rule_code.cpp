@@ -8,8 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "engine/rule_code.h"
-#include "engine/winmain.h"
-#include "mainwin/titles.h"
+#include "program/program.h"
 
 namespace {
 constexpr int digitsText = 10, codeText = 11, entryBox = 12;

@@ -1,7 +1,7 @@
 // The manual rule dialog: each of the ten rule entries set by clicking its button.
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
+#include "program/program.h"
 
 namespace {
 void showEntry(HWND dialog, int k) {

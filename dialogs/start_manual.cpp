@@ -5,7 +5,7 @@
 
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
+#include "program/program.h"
 
 namespace {
 constexpr int backgroundDigit = 10, backgroundButton = 11, patternBox = 12, centreButton = 13, repeatButton = 14;

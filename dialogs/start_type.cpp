@@ -1,7 +1,7 @@
 // The start-line type dialog: records the type by which the next new run forms its first line.
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
+#include "program/program.h"
 
 namespace {
 constexpr int firstButton = 11, lastButton = 14;

@@ -11,10 +11,10 @@
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
 #include "files/page_rows.h"
+#include "program/program.h"
 
 char bitmapFileName[256] = "";
 BitmapFileCalls bitmapFileCalls;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "files/format/bitmap_file.h"
 #include "files/page_rows.h"
+#include "program/program.h"
 
 namespace {
 

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "files/rule_files.h"
-#include "mainwin/mainproc.h"
-#include "mainwin/titles.h"
+#include "program/program.h"
 
 char ruleDescription[256] = "";
 

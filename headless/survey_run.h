@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/survey_stats.h"
 #include "files/format/byte_sink.h"
 #include "headless/cli_args.h"
-#include "headless/survey_stats.h"
 
 struct SurveySelection {
     uint32_t first = 0, last = 1048575;  // codes, both included

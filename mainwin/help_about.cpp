@@ -1,7 +1,7 @@
 // Help and the About box.
 #include "engine/automaton.h"
-#include "engine/winmain.h"
 #include "mainwin/mainproc.h"
+#include "program/program.h"
 
 void helpContentsCommand() {
     WinHelp(mainWindow, "STRATILE.HLP", HELP_CONTENTS, 0);

@@ -5,8 +5,8 @@
 #include "files/bitmap_export.h"
 #include "files/copy_picture.h"
 #include "files/rule_files.h"
-#include "mainwin/commands.h"
 #include "mainwin/zoom.h"
+#include "resources/commands.h"
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -21,8 +21,6 @@ void sizeChanged();
 void speedCommand(UINT id);
 // Options and presets
 void toggleOption(int16_t* flag, UINT id);
-// The Options menu's check marks shown as the flags are, wherever they changed.
-void showOptionChecks();
 void pieceCommand(UINT id);
 // Help
 void helpContentsCommand();

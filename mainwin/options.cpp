@@ -2,10 +2,9 @@
 #include <cstring>
 
 #include "engine/automaton.h"
-#include "engine/winmain.h"
-#include "mainwin/commands.h"
 #include "mainwin/mainproc.h"
-#include "mainwin/titles.h"
+#include "program/program.h"
+#include "resources/commands.h"
 
 namespace {
 
@@ -32,16 +31,6 @@ void toggleOption(int16_t* flag, UINT id) {
     HMENU menu = GetMenu(mainWindow);
     *flag = *flag == 0 ? 1 : 0;
     CheckMenuItem(menu, id, MF_BYCOMMAND | (*flag ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void showOptionChecks() {
-    HMENU menu = GetMenu(mainWindow);
-    auto mark = [menu](UINT id, int16_t flag) {
-        CheckMenuItem(menu, id, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
-    };
-    mark(CM_UPWARDS, automaton.drawUpwards);
-    mark(CM_LOOP, automaton.loopRun);
-    mark(CM_SKIPTOP, automaton.skipTopRows);
 }
 
 void pieceCommand(UINT id) {

@@ -1,8 +1,8 @@
 // Run control: the commands only set the run state; the loop acts on it.
 #include "engine/automaton.h"
-#include "engine/winmain.h"
-#include "mainwin/commands.h"
 #include "mainwin/mainproc.h"
+#include "program/program.h"
+#include "resources/commands.h"
 
 void runCommand() { automaton.runState = Running; }
 

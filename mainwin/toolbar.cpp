@@ -1,8 +1,8 @@
 #include "mainwin/toolbar.h"
 
 #include "controls/toolbar.h"
-#include "engine/winmain.h"
-#include "mainwin/commands.h"
+#include "program/program.h"
+#include "resources/commands.h"
 
 HWND toolbarWindow = 0;
 

@@ -3,10 +3,10 @@
 
 #include "controls/toolbar.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
-#include "mainwin/commands.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
+#include "program/program.h"
+#include "resources/commands.h"
 
 ZoomState zoom;
 

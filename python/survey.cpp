@@ -5,12 +5,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
+#include "analysis/survey_stats.h"
 #include "engine/rule_code.h"
 #include "headless/parallel.h"
 #include "headless/start_line.h"
-#include "headless/survey_stats.h"
 #include "python/arguments.h"
 
 namespace stratilepy {

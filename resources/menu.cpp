@@ -1,5 +1,5 @@
-#include "mainwin/commands.h"
 #include "platform/resource.h"
+#include "resources/commands.h"
 
 using plat::MenuTemplateItem;
 

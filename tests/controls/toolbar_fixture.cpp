@@ -1,6 +1,6 @@
 #include "toolbar_fixture.h"
 
-#include "engine/winmain.h"
+#include "app/winmain.h"
 
 namespace toolbar_test {
 

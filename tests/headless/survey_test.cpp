@@ -1,6 +1,6 @@
 // Survey statistics on rules whose behaviour is known, and results that do
 // not depend on threads or shards.
-#include "headless/survey_stats.h"
+#include "analysis/survey_stats.h"
 
 #include <sstream>
 

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/winmain.h"
 #include "engine/automaton.h"
 #include "engine/step_kernel.h"
-#include "engine/winmain.h"
-#include "mainwin/commands.h"
-#include "mainwin/titles.h"
 #include "mainwin/toolbar.h"
 #include "platform/core/backend.h"
 #include "platform/core/surface.h"
 #include "platform/qt/backend.h"
+#include "program/program.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "tests/support/qt_main.h"
 #include "tests/support/scripted_backend.h"

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "controls/toolbar.h"
 #include "files/format/rule_file.h"
 #include "platform/core/input.h"
@@ -247,7 +249,8 @@ protected:
 TEST_F(MonkeyTest, KeepsEveryInvariantWhateverItIsGiven) {
     const uint32_t seed = static_cast<uint32_t>(environmentNumber("MONKEY_SEED", 20261216));
     const long steps = environmentNumber("MONKEY_STEPS", 4000);
-    const fs::path folder = fs::temp_directory_path() / ("stratile-monkey-" + std::to_string(seed));
+    const fs::path folder = fs::temp_directory_path() / ("stratile-monkey-" + std::to_string(seed) + "-" +
+                                                        std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     monkey = std::make_unique<Monkey>(seed, folder);

@@ -1,13 +1,17 @@
-#include "mainwin/titles.h"
+#include "program/program.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/automaton.h"
-#include "engine/winmain.h"
+#include "resources/commands.h"
 
+HINSTANCE appInstance = 0;
+HWND mainWindow = 0;
+char titleText[80] = "";
 char ruleFileName[256] = "";
+RunLoop runLoop;
 
 namespace {
 
@@ -54,4 +58,27 @@ void setTitlePreset() {
     std::string file = ruleFileName[0] ? "File " + fileNamePart() : "";
     std::snprintf(titleText, sizeof titleText, "STRATILE - %s Rule %s", file.c_str(), ruleDigits(automaton.ruleTable));
     apply();
+}
+
+void showOptionChecks() {
+    HMENU menu = GetMenu(mainWindow);
+    auto mark = [menu](UINT id, int16_t flag) {
+        CheckMenuItem(menu, id, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
+    };
+    mark(CM_UPWARDS, automaton.drawUpwards);
+    mark(CM_LOOP, automaton.loopRun);
+    mark(CM_SKIPTOP, automaton.skipTopRows);
+}
+
+int generationsPerSecond(int16_t speed) {
+    static constexpr int rates[kRunSpeeds] = {0, 1000, 200, 50, 10};
+    return speed > SpeedFull && speed < kRunSpeeds ? rates[speed] : 0;
+}
+
+void resetProgramWide() {
+    appInstance = 0;
+    mainWindow = 0;
+    titleText[0] = 0;
+    ruleFileName[0] = 0;
+    runLoop = RunLoop{};
 }

@@ -1,27 +1,22 @@
-#include "engine/winmain.h"
+#include "app/winmain.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "app/newrun.h"
 #include "controls/gauge.h"
 #include "controls/toolbar.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/newrun.h"
 #include "engine/step_kernel.h"
 #include "files/bitmap_export.h"
 #include "files/rule_files.h"
 #include "mainwin/mainproc.h"
 #include "mainwin/toolbar.h"
-#include "mainwin/titles.h"
 #include "mainwin/zoom.h"
 #include "platform/rows.h"
-
-HINSTANCE appInstance = 0;
-HWND mainWindow = 0;
-char titleText[80] = "";
-RunLoop runLoop;
+#include "program/program.h"
 
 namespace {
 
@@ -193,11 +188,6 @@ void idlePass() {
     drawGeneration();
 }
 
-int generationsPerSecond(int16_t speed) {
-    static constexpr int rates[kRunSpeeds] = {0, 1000, 200, 50, 10};
-    return speed > SpeedFull && speed < kRunSpeeds ? rates[speed] : 0;
-}
-
 DWORD untilNextGeneration() {
     const int rate = generationsPerSecond(runLoop.speed);
     if (rate == 0) return 0;
@@ -253,11 +243,8 @@ void shutDown() {
 
 void resetProgramState() {
     resetAutomaton();
-    runLoop = RunLoop{};
+    resetProgramWide();
     blocks = LineBlocks{};
-    appInstance = 0;
-    mainWindow = 0;
-    titleText[0] = 0;
     resetMainWindowState();
     resetRuleFileState();
     resetGaugeClass();

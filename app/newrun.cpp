@@ -1,9 +1,8 @@
-#include "engine/newrun.h"
+#include "app/newrun.h"
 
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
-#include "engine/winmain.h"
-#include "mainwin/titles.h"
+#include "program/program.h"
 
 void newRun() {
     AutomatonState& a = automaton;

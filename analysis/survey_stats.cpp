@@ -1,9 +1,11 @@
-#include "headless/survey_stats.h"
+#include "analysis/survey_stats.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "engine/rule_code.h"
 #include "engine/step_kernel.h"
@@ -54,6 +56,22 @@ double inputEntropy(const int16_t* x, int width) {
     return entropyBits(sums, width) / std::log2(10.0);
 }
 
+[[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument(what); }
+
+// The kernels index tables with cell values and sums unchecked, and the
+// cycle search packs a state count into 21 bits: what comes in is checked.
+const SurveyParams& checked(const SurveyParams& p, const std::vector<int16_t>& start) {
+    if (p.width < 2 || p.width > 32767) refuse("width " + std::to_string(p.width) + " is not from 2 to 32767");
+    if (start.size() != static_cast<size_t>(p.width))
+        refuse("the start line has " + std::to_string(start.size()) + " cells, not width " + std::to_string(p.width));
+    if (!std::all_of(start.begin(), start.end(), [](int16_t cell) { return cell >= 0 && cell <= 3; }))
+        refuse("the start line has a cell that is not a state 0 to 3");
+    if (p.generations < 1) refuse("generations " + std::to_string(p.generations) + " is less than 1");
+    if (p.window < 1) refuse("window " + std::to_string(p.window) + " is less than 1");
+    if (p.maxPeriod < 1) refuse("maximum period " + std::to_string(p.maxPeriod) + " is less than 1");
+    return p;
+}
+
 // a[j] == b[j - k] for every cell j of the ring.
 bool equalShifted(const int16_t* a, const int16_t* b, int width, int k) {
     const size_t cell = sizeof(int16_t);
@@ -80,7 +98,7 @@ RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresho
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine)
-    : p_(params), start_(std::move(startLine)), slots_(std::max(params.maxPeriod, 1) + 1) {
+    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1) {
     const size_t w = static_cast<size_t>(p_.width);
     history_.resize(w * static_cast<size_t>(slots_));
     sameBefore_.resize(static_cast<size_t>(slots_));
@@ -224,6 +242,7 @@ void RuleSurveyor::windowPair(const int16_t* above, const int16_t* row) {
 }
 
 RuleStats RuleSurveyor::survey(uint32_t code) {
+    if (code >= kRuleCodeCount) refuse("rule code " + std::to_string(code) + " is not from 0 to 1048575");
     RuleStats s;
     s.code = code;
     const RuleTable rule = ruleFromCode(code);
@@ -283,4 +302,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     s.inputEntropySd = std::sqrt(squares / double(runs));
     s.ruleClass = classify(s, p_);
     return s;
+}
+
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params) {
+    return RuleSurveyor(params, startLine).survey(code);
 }

@@ -1,6 +1,7 @@
 // What one rule does to one start line: densities at the end, when the line
 // became uniform or entered a cycle, how disordered the last rows are, and a
 // class from simple thresholds (see the README for what each one means).
+// Toolkit-free, for the survey program and any other caller.
 #pragma once
 
 #include <array>
@@ -46,10 +47,14 @@ struct ClassThresholds {
 RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});
 
 // Surveys rules one after another with buffers kept from rule to rule; one
-// per thread.
+// per thread. The parameters and the start line are checked once, here:
+// std::invalid_argument names the first that is out of range (width 2 to
+// 32767, a start line of `width` cells 0 to 3, generations, window and
+// maxPeriod at least 1).
 class RuleSurveyor {
 public:
     RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine);
+    // Throws std::invalid_argument for a code of kRuleCodeCount or more.
     RuleStats survey(uint32_t code);
 
 private:
@@ -84,3 +89,7 @@ private:
     uint64_t changed_ = 0;
     std::vector<double> inputEntropies_;
 };
+
+// The statistics and class of one rule grown from `startLine`, checked as
+// the surveyor checks them. For many rules a RuleSurveyor is faster.
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params);

@@ -1,0 +1,80 @@
+// The survey's measures as a library: what it refuses, and that a surveyor
+// reused from rule to rule carries nothing over.
+#include "analysis/survey_stats.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "engine/automaton.h"
+#include "engine/rule_code.h"
+
+namespace {
+
+std::vector<int16_t> ramp(int width) {
+    std::vector<int16_t> line;
+    for (int i = 0; i < width; ++i) line.push_back(int16_t(i * 7 % 5 % 4));
+    return line;
+}
+
+TEST(SurveyStats, ParametersAndLinesOutOfRangeAreRefusedByName) {
+    struct Case {
+        SurveyParams params;
+        std::vector<int16_t> line;
+        uint32_t code;
+        const char* named;
+    };
+    const SurveyParams ok{16, 8, 4, 8};
+    std::vector<int16_t> five = ramp(16);
+    five[9] = 5;
+    std::vector<int16_t> negative = ramp(16);
+    negative[0] = -1;
+    const Case cases[] = {
+        {{1, 8, 4, 8}, ramp(1), 0, "width"},
+        {{32768, 8, 4, 8}, ramp(32768), 0, "width"},
+        {ok, ramp(15), 0, "cells"},
+        {ok, ramp(17), 0, "cells"},
+        {ok, five, 0, "state"},
+        {ok, negative, 0, "state"},
+        {{16, 0, 4, 8}, ramp(16), 0, "generations"},
+        {{16, 8, 0, 8}, ramp(16), 0, "window"},
+        {{16, 8, 4, 0}, ramp(16), 0, "period"},
+        {ok, ramp(16), kRuleCodeCount, "rule code"},
+    };
+    for (const Case& c : cases) {
+        try {
+            surveyRule(c.code, c.line, c.params);
+            ADD_FAILURE() << "accepted, expected a complaint about " << c.named;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(surveyRule(kRuleCodeCount - 1, ramp(16), ok).code, kRuleCodeCount - 1);
+    EXPECT_EQ(surveyRule(0, ramp(2), {2, 1, 1, 1}).uniformAt, 1);
+}
+
+TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
+    const SurveyParams params{97, 300, 40, 64};
+    const std::vector<int16_t> start = ramp(97);
+    // Complex, periodic, uniform and disordered rules in turn, and the first again.
+    const char* const rules[] = {"0231123003", "1022220010", "0000000000", "0203310000", "0120133230", "0231123003"};
+    RuleSurveyor reused(params, start);
+    for (const char* digits : rules) {
+        const uint32_t code = codeFromRule(*parseRuleDigits(digits));
+        const RuleStats a = reused.survey(code), b = surveyRule(code, start, params);
+        EXPECT_EQ(a.code, code);
+        EXPECT_EQ(a.finalCounts, b.finalCounts) << digits;
+        EXPECT_EQ(a.uniformAt, b.uniformAt) << digits;
+        EXPECT_EQ(a.cycleAt, b.cycleAt) << digits;
+        EXPECT_EQ(a.period, b.period) << digits;
+        EXPECT_EQ(a.shift, b.shift) << digits;
+        EXPECT_EQ(a.entropy, b.entropy) << digits;
+        EXPECT_EQ(a.activity, b.activity) << digits;
+        EXPECT_EQ(a.inputEntropy, b.inputEntropy) << digits;
+        EXPECT_EQ(a.inputEntropySd, b.inputEntropySd) << digits;
+        EXPECT_EQ(a.ruleClass, b.ruleClass) << digits;
+        EXPECT_EQ(classify(a, params), a.ruleClass) << digits;
+    }
+}
+
+}  // namespace
