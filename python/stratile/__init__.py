@@ -13,15 +13,15 @@ last cell are neighbours.
     >>> stratile.Picture(801144, 512, 256)                  # a notebook shows it as a PNG
     Picture(rule='0231123003', width=512, generations=256)
     >>> table = stratile.survey(range(1000, 1100))          # what each rule does, as stratile-survey
-    >>> table.shape
-    (100, 15)
+    >>> len(table), tuple(table.columns) == stratile.SURVEY_COLUMNS
+    (100, True)
 
 The engine runs without the interpreter's lock, so threads calling it run
 in parallel. dask_survey spreads a survey over a Dask cluster.
 """
 
 import os
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -41,8 +41,7 @@ INITIAL_RULE = "0231123003"
 INITIAL_COLOURS = (0x000000, 0x0000FF, 0xFF00FF, 0xFFFFFF)
 """The program's colours for states 0-3 as 0xRRGGBB: black, blue, magenta, white."""
 
-SURVEY_COLUMNS = ("code", "rule", "density0", "density1", "density2", "density3", "uniform_at", "cycle_at",
-                  "period", "shift", "entropy", "activity", "input_entropy", "input_entropy_sd", "class")
+SURVEY_COLUMNS = _stratile.SURVEY_COLUMNS
 """The survey's columns, as stratile-survey's CSV has them."""
 
 Rule = Union[int, str]
@@ -264,7 +263,8 @@ def write_rule_file(path: PathLike, rule: Union[Rule, RuleFile], start: Optional
 
 
 Codes = Union[Iterable[int], np.ndarray]
-_Columns = Dict[str, np.ndarray]
+# Column name -> (values, None or where the CSV leaves the field empty).
+_Columns = Dict[str, Tuple[np.ndarray, Optional[np.ndarray]]]
 
 
 def _pandas() -> Any:
@@ -284,26 +284,19 @@ def _survey_columns(codes: Codes, width: int, generations: int, seed: int, threa
 
 
 def _table(columns: _Columns) -> Any:
-    codes = columns["code"]
-    # Ten digits, entry 0 first: a byte per entry, read as one string per row.
-    entries = (codes[:, None] >> (2 * np.arange(10))) & 3
-    rules = (entries + ord("0")).astype(np.uint8).view("S10").ravel().astype("U10")
-    classes = np.array(_stratile.CLASS_NAMES)[columns["class"]]
-    values = {**columns, "rule": rules, "class": classes}
     pandas = _pandas()
     if pandas is None:
-        return np.rec.fromarrays([values[name] for name in SURVEY_COLUMNS], names=list(SURVEY_COLUMNS))
-    # Where the CSV leaves a field empty the table has <NA>.
-    no_cycle = columns["cycle_at"] < 0
-    missing = {"uniform_at": columns["uniform_at"] < 0, "cycle_at": no_cycle, "period": no_cycle, "shift": no_cycle}
+        # Text as str; -1 where the CSV leaves a field empty.
+        arrays = [values.astype(str) if values.dtype.kind == "S" else values for values, _ in columns.values()]
+        return np.rec.fromarrays(arrays, names=list(columns))
     data = {}
-    for name in SURVEY_COLUMNS:
-        if name in missing:
-            data[name] = pandas.arrays.IntegerArray(values[name].astype(np.int64), missing[name])
-        elif name in ("rule", "class"):
-            data[name] = values[name].astype(object)
+    for name, (values, empty) in columns.items():
+        if empty is not None:
+            data[name] = pandas.arrays.IntegerArray(values, empty.copy())
+        elif values.dtype.kind == "S":
+            data[name] = values.astype(str).astype(object)
         else:
-            data[name] = values[name]
+            data[name] = values
     return pandas.DataFrame(data)
 
 
@@ -314,18 +307,19 @@ def survey(codes: Codes, width: int = 256, generations: int = 256, seed: int = 1
     Every rule grows from the program's random line drawn from `seed` (1, as
     at start-up) on a ring of `width` cells (2 to 32767) for `generations`
     steps (1 to 1000000); `window` last rows are measured for disorder and
-    cycles of up to `max_period` generations are looked for. `threads` 0
-    takes all cores; the work runs without the interpreter's lock.
+    cycles of up to `max_period` generations are looked for (at most 256 MiB
+    of lines for that search). `threads` 0 takes all cores; the work runs
+    without the interpreter's lock.
 
     codes   rule codes 0-1048575 (a range, a list or an integer array); the
             rows come in this order
 
     Returns a pandas DataFrame, or a NumPy record array where pandas is not
     installed, with stratile-survey's columns (SURVEY_COLUMNS) and values:
-    the measures are rounded to the four places the CSV writes. Where the
-    CSV leaves uniform_at or cycle_at, period and shift empty, the DataFrame
-    has <NA>; the record array has -1 for uniform_at and cycle_at and 0 for
-    period and shift. See the README for what each column means.
+    the lines its CSV would hold, read back (so the measures are rounded as
+    there). Where the CSV leaves a field empty (uniform_at; cycle_at, period
+    and shift) the DataFrame has <NA>, the record array -1. See the README
+    for what each column means.
 
     >>> survey(range(3))[["code", "rule", "uniform_at", "cycle_at", "period", "class"]]
        code        rule  uniform_at  cycle_at  period     class
@@ -372,4 +366,8 @@ def dask_survey(codes: Codes, client: Any = None, chunk: int = 65536, *, width: 
 
 def _gather(client: Any, parts: List[np.ndarray], options: Dict[str, int]) -> _Columns:
     results = client.gather(client.map(_survey_columns, parts, **options))
-    return {name: np.concatenate([part[name] for part in results]) for name in results[0]}
+
+    def joined(arrays: List[Optional[np.ndarray]]) -> Optional[np.ndarray]:
+        return None if arrays[0] is None else np.concatenate(arrays)
+    return {name: (joined([part[name][0] for part in results]), joined([part[name][1] for part in results]))
+            for name in results[0]}

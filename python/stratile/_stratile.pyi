@@ -1,5 +1,5 @@
 # Types of the compiled half of the package; the stratile package wraps it.
-from typing import Any, Dict, Sequence, Tuple, Union
+from typing import Any, Dict, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -24,8 +24,9 @@ def read_rule_file(path: bytes) -> Tuple[bytes, int, _RGB4, bool, npt.NDArray[np
 def write_rule_file(path: bytes, description: bytes, rule: _Rule, start: _Start, colours: _Colours,
                     upwards: bool) -> None: ...
 
-CLASS_NAMES: Tuple[str, str, str, str]
+SURVEY_COLUMNS: Tuple[str, ...]
 
 def codes(codes: Any) -> npt.NDArray[np.uint32]: ...
+# Column name -> (values, None or where the CSV leaves the field empty).
 def survey(codes: Any, width: int, generations: int, seed: int, threads: int, window: int,
-           max_period: int) -> Dict[str, npt.NDArray[Any]]: ...
+           max_period: int) -> Dict[str, Tuple[npt.NDArray[Any], Optional[npt.NDArray[np.bool_]]]]: ...
