@@ -435,20 +435,10 @@ UINT LocalSize(HLOCAL block);
 
 // ---- files -------------------------------------------------------------------------------------------
 HFILE _lopen(const char* path, int mode);
-HFILE _lcreat(const char* path, int attributes);
 UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
-// Saving without endangering the file saved over (our own addition): the new
-// contents go to a temporary file in the target's folder, which takes the
-// target's place in one step once it is complete. A target that exists but
-// may not be written is refused. The temporary file's path goes to tempPath.
-HFILE _lcreatReplacement(const char* path, char* tempPath, UINT tempSize);
-// Flushes the finished temporary file to disk and puts it in place of `path`;
-// when that fails the temporary file is removed and `path` is left as it was.
-BOOL _lreplace(const char* tempPath, const char* path);
-BOOL _lremove(const char* path);
 
 // ---- text --------------------------------------------------------------------------------------------
 const char* AnsiPrev(const char* start, const char* current);
