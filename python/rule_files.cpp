@@ -4,24 +4,28 @@
 
 #include "engine/rule_code.h"
 #include "files/format/file_bytes.h"
+#include "files/format/output_file.h"
 #include "files/format/rule_file.h"
-#include "headless/output_file.h"
 #include "python/arguments.h"
 
 namespace stratilepy {
 
 namespace {
 
-// The largest file the reader can accept: the fixed fields, the longest
-// description and the widest line.
-constexpr size_t kRuleFileLimit = kRuleFileFixedBytes + kRuleDescriptionBuffer + 32767;
-
 PyObject* ruleFileError = nullptr;  // stratile.RuleFileError, a ValueError
 
 // (description as bytes, rule code, colours 0xRRGGBB, upwards, cells)
 py::tuple readRuleFile(const py::bytes& path) {
     const auto name = path.cast<std::string>();
-    const FileBytes file = readWholeFile(name, kRuleFileLimit);
+    // As the program opens them: a FIFO or device could keep the caller
+    // waiting for bytes that never come.
+    if (const auto kind = notARegularFile(name)) raiseError(PyExc_OSError, name + " cannot be opened: " + *kind);
+    FileBytes file;
+    {
+        py::gil_scoped_release release;
+        // Only the fields: copies padded to a block size read as they are.
+        file = readFileStart(name, kRuleFileMaxBytes);
+    }
     if (!file.ok) raiseError(PyExc_OSError, file.message);
     const RuleFileRead read = parseRuleFile(file.bytes);
     if (!read.status.ok()) raiseError(ruleFileError, name + ": " + read.status.message);
@@ -48,8 +52,12 @@ void writeRuleFile(const py::bytes& path, const py::bytes& description, py::hand
     if (!bytes.status.ok()) throw py::value_error(bytes.status.message);
     const auto name = path.cast<std::string>();
     OutputFile out;
-    if (!out.open(name) || !out.write(bytes.bytes.data(), bytes.bytes.size()) || !out.commit())
-        raiseError(PyExc_OSError, out.error());
+    bool written = false;
+    {
+        py::gil_scoped_release release;
+        written = out.open(name) && out.write(bytes.bytes.data(), bytes.bytes.size()) && out.commit();
+    }
+    if (!written) raiseError(PyExc_OSError, out.message());
 }
 
 }  // namespace

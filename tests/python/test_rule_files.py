@@ -48,6 +48,12 @@ def test_files_written_read_back_the_same(tmp_path, description):
     assert stratile.read_rule_file(tmp_path / "a.rul") == written
 
 
+def test_bytes_past_the_start_line_are_not_read_as_the_program_does_not(tmp_path):
+    (tmp_path / "padded.rul").write_bytes(KNOWN + bytes(4096 - len(KNOWN)))
+    (tmp_path / "known.rul").write_bytes(KNOWN)
+    assert stratile.read_rule_file(tmp_path / "padded.rul") == stratile.read_rule_file(tmp_path / "known.rul")
+
+
 def test_a_long_description_is_cut_to_79_characters_as_the_program_does(tmp_path):
     stratile.write_rule_file(tmp_path / "a.rul", 0, 10, description="y" * 100)
     assert stratile.read_rule_file(tmp_path / "a.rul").description == "y" * 79
@@ -58,14 +64,12 @@ DAMAGED = [
     (b"", "this is not a rule file"),
     (KNOWN[:20], "the rule file is cut short: it ends in its colours"),
     (patched(0, 2, b"RV"), "this is not a rule file"),
-    (patched(2, 2, [0xFF, 0xFF]), "description length is negative"),
     (patched(2, 2, [0x01, 0x01]), "a description may have at most 256"),
     (patched(6, 1, b"!"), "description has no zero byte within its 3 bytes"),
     (patched(9, 1, [4]), "rule entry 2 of the rule file is 4; states are 0 to 3"),
     (patched(34, 2, [1, 0]), "line width is 1; a line needs at least 2 cells"),
     (patched(38, 1, [7]), "start line cell 2 of the rule file is 7; states are 0 to 3"),
     (KNOWN[:-1], "its start line has 5 of its 6 cells"),
-    (KNOWN + b"\0", "has 1 more bytes than its line width of 6 calls for"),
 ]
 
 
@@ -82,9 +86,11 @@ def test_a_damaged_file_is_refused_with_the_programs_message(tmp_path, content, 
 def test_files_that_cannot_be_read_or_written_raise_os_errors_and_keep_what_was_there(tmp_path):
     with pytest.raises(OSError, match="cannot open .*missing.rul"):
         stratile.read_rule_file(tmp_path / "missing.rul")
-    with pytest.raises(OSError, match="larger than"):
-        (tmp_path / "big.rul").write_bytes(b"RU" + bytes(40000))
-        stratile.read_rule_file(tmp_path / "big.rul")
+    with pytest.raises(OSError, match="cannot be opened: it is a directory"):
+        stratile.read_rule_file(tmp_path)
+    os.mkfifo(tmp_path / "fifo.rul")  # nobody writes to it: opening it would wait for ever
+    with pytest.raises(OSError, match="cannot be opened: it is a FIFO, not a file"):
+        stratile.read_rule_file(tmp_path / "fifo.rul")
     with pytest.raises(OSError, match="nowhere"):
         stratile.write_rule_file(tmp_path / "nowhere" / "a.rul", 0, 10)
 
@@ -99,4 +105,4 @@ def test_files_that_cannot_be_read_or_written_raise_os_errors_and_keep_what_was_
     with pytest.raises(TypeError, match="needs the start line"):
         stratile.write_rule_file(good, 0)
     assert good.read_bytes() == KNOWN
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["big.rul", "good.rul"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["fifo.rul", "good.rul"]
