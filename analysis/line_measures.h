@@ -22,9 +22,9 @@ std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width);
 
 // The 2x2 blocks of two consecutive lines, one per cell i round the ring:
 // above[i] << 6 | above[i + 1] << 4 | row[i] << 2 | row[i + 1]. Kept in
-// four parts so that equal blocks in a row do not wait for each other.
+// eight parts so that equal blocks in a row do not wait for each other.
 struct BlockCounts {
-    std::array<uint32_t, 4 * 256> parts{};  // part k from 256 k on
+    std::array<uint32_t, 8 * 256> parts{};  // part k from 256 k on
     void clear() { parts.fill(0); }
     std::array<uint32_t, 256> total() const;
 };

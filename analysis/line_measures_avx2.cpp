@@ -102,7 +102,7 @@ void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
 }
 
 // The blocks are formed 32 at a time and counted one by one, lane k into
-// part k % 4. parts holds the four parts of 256 counts one after another.
+// part k % 8. parts holds the eight parts of 256 counts one after another.
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts) {
     const int last = width - 1;
     const auto blocks = [above, row](int i) {
@@ -112,7 +112,18 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
     };
     alignas(32) uint8_t block[32];
     const auto tally = [&block, parts, times](int from) {
-        for (int k = from; k < 32; ++k) parts[(k & 3) * 256 + block[k]] += times;
+        int k = from;
+        for (; k & 7; ++k) parts[(k & 7) * 256 + block[k]] += times;
+        for (; k < 32; k += 8) {
+            parts[block[k]] += times;
+            parts[256 + block[k + 1]] += times;
+            parts[512 + block[k + 2]] += times;
+            parts[768 + block[k + 3]] += times;
+            parts[1024 + block[k + 4]] += times;
+            parts[1280 + block[k + 5]] += times;
+            parts[1536 + block[k + 6]] += times;
+            parts[1792 + block[k + 7]] += times;
+        }
     };
     int i = 0;
     for (; i + 32 <= last; i += 32) {

@@ -4,25 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "engine/rule_code.h"
-#include "engine/step_kernel.h"
+#include "engine/step8.h"
 
 namespace {
-
-// States 1..3 counted with comparisons the compiler turns into vector code;
-// state 0 is what is left.
-std::array<int32_t, 4> countStates(const int16_t* x, int width) {
-    int32_t c1 = 0, c2 = 0, c3 = 0;
-    for (int i = 0; i < width; ++i) {
-        c1 += x[i] == 1;
-        c2 += x[i] == 2;
-        c3 += x[i] == 3;
-    }
-    return {width - c1 - c2 - c3, c1, c2, c3};
-}
 
 // Entropy in bits of a histogram with `total` entries.
 template <typename Counts>
@@ -34,26 +23,6 @@ double entropyBits(const Counts& counts, double total) {
             h -= p * std::log2(p);
         }
     return h;
-}
-
-// The entropy of the neighbourhood sums of a line, as a share of the
-// largest possible (all ten sums equally often).
-double inputEntropy(const int16_t* x, int width) {
-    uint32_t h[4][16] = {};
-    const int last = width - 1;
-    h[0][x[last] + x[0] + x[1]]++;
-    int i = 1;
-    for (; i + 4 <= last; i += 4) {
-        h[0][x[i - 1] + x[i] + x[i + 1]]++;
-        h[1][x[i] + x[i + 1] + x[i + 2]]++;
-        h[2][x[i + 1] + x[i + 2] + x[i + 3]]++;
-        h[3][x[i + 2] + x[i + 3] + x[i + 4]]++;
-    }
-    for (; i < last; ++i) h[0][x[i - 1] + x[i] + x[i + 1]]++;
-    h[0][x[last - 1] + x[last] + x[0]]++;
-    std::array<uint32_t, 10> sums{};
-    for (int s = 0; s < 10; ++s) sums[s] = h[0][s] + h[1][s] + h[2][s] + h[3][s];
-    return entropyBits(sums, width) / std::log2(10.0);
 }
 
 [[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument(what); }
@@ -73,9 +42,8 @@ const SurveyParams& checked(const SurveyParams& p, const std::vector<int16_t>& s
 }
 
 // a[j] == b[j - k] for every cell j of the ring.
-bool equalShifted(const int16_t* a, const int16_t* b, int width, int k) {
-    const size_t cell = sizeof(int16_t);
-    return std::memcmp(a + k, b, (width - k) * cell) == 0 && std::memcmp(a, b + width - k, k * cell) == 0;
+bool equalShifted(const uint8_t* a, const uint8_t* b, int width, int k) {
+    return std::memcmp(a + k, b, size_t(width - k)) == 0 && std::memcmp(a, b + width - k, size_t(k)) == 0;
 }
 
 }  // namespace
@@ -98,11 +66,15 @@ RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresho
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine)
-    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1) {
+    : p_(checked(params, startLine)), start_(startLine.begin(), startLine.end()) {
     const size_t w = static_cast<size_t>(p_.width);
-    history_.resize(w * static_cast<size_t>(slots_));
-    sameBefore_.resize(static_cast<size_t>(slots_));
-    canon_.resize(static_cast<size_t>(slots_));
+    // A cycle's lines, up to maxPeriod + 1 of them, and the next line beside them.
+    const size_t slots = std::bit_ceil(static_cast<size_t>(p_.maxPeriod) + 2);
+    slotMask_ = slots - 1;
+    stride_ = (w + 63) & ~size_t{63};
+    history_.resize(stride_ * slots);
+    sameBefore_.resize(slots);
+    canon_.resize(slots);
     const size_t table = std::bit_ceil(2 * (static_cast<size_t>(p_.generations) + 1));
     tableKey_.resize(table);
     tableGeneration_.resize(table);
@@ -113,41 +85,23 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     uint64_t power = 1;
     for (size_t i = 0; i < w; ++i) power *= base_;
     basePowerWidth_ = power;
-    uint64_t state = 0x2545F4914F6CDD1Dull;  // splitmix64: any fixed, well-mixed values will do
-    for (uint64_t& v : groupValue_) {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        v = z ^ (z >> 31);
+    // The terms of the input entropy, worked out as entropyBits would.
+    plogp_.resize(w + 1);
+    for (size_t n = 1; n <= w; ++n) {
+        const double p = static_cast<uint32_t>(n) / double(p_.width);
+        plogp_[n] = p * std::log2(p);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
 }
 
-int16_t* RuleSurveyor::line(int32_t generation) {
-    return history_.data() + static_cast<size_t>(generation % slots_) * static_cast<size_t>(p_.width);
-}
+uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
 
-// The sum of a random value per group of four neighbouring cells: equal for
-// lines that are rotations of each other, and cheap enough to rule out most
-// of the other lines with the same counts before their rotations are hashed.
-uint64_t RuleSurveyor::groupHash(int32_t generation) {
-    Canon& c = canon_[static_cast<size_t>(generation % slots_)];
-    if (c.gramsOf == generation) return c.grams;
-    const int16_t* x = line(generation);
-    const int w = p_.width;
-    auto group = [&](int i) {
-        auto at = [&](int k) { return size_t(x[k % w]); };
-        return at(i) << 6 | at(i + 1) << 4 | at(i + 2) << 2 | at(i + 3);
-    };
-    uint64_t sum[2] = {0, 0};
-    int i = 0;
-    for (; i + 5 <= w; i += 2) {
-        sum[0] += groupValue_[size_t(x[i] << 6 | x[i + 1] << 4 | x[i + 2] << 2 | x[i + 3])];
-        sum[1] += groupValue_[size_t(x[i + 1] << 6 | x[i + 2] << 4 | x[i + 3] << 2 | x[i + 4])];
+uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
+    Canon& c = canon_[slot(generation)];
+    if (c.gramsOf != generation) {
+        c.gramsOf = generation;
+        c.grams = groupHash(line(generation), p_.width);
     }
-    for (; i < w; ++i) sum[0] += groupValue_[group(i)];
-    c.gramsOf = generation;
-    c.grams = sum[0] + sum[1];
     return c.grams;
 }
 
@@ -155,9 +109,9 @@ uint64_t RuleSurveyor::groupHash(int32_t generation) {
 // first rotation that gives it: lines that are rotations of each other get
 // the same hash, and the difference of their rotations is the shift.
 const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
-    Canon& c = canon_[static_cast<size_t>(generation % slots_)];
+    Canon& c = canon_[slot(generation)];
     if (c.generation == generation) return c;
-    const int16_t* x = line(generation);
+    const uint8_t* x = line(generation);
     const int w = p_.width;
     uint64_t h = 0;
     for (int i = 0; i < w; ++i) h = h * base_ + static_cast<uint64_t>(x[i]);
@@ -177,7 +131,7 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     return c;
 }
 
-int32_t RuleSurveyor::spatialPeriod(const int16_t* x) const {
+int32_t RuleSurveyor::spatialPeriod(const uint8_t* x) const {
     const int w = p_.width;
     for (int d = 1; d < w; ++d)
         if (w % d == 0 && equalShifted(x, x, w, d)) return d;
@@ -188,7 +142,7 @@ void RuleSurveyor::remember(int32_t generation, uint64_t key) {
     const size_t mask = tableKey_.size() - 1;
     size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
     while (tableEpoch_[i] == epoch_ && tableKey_[i] != key) i = (i + 1) & mask;
-    sameBefore_[static_cast<size_t>(generation % slots_)] = tableEpoch_[i] == epoch_ ? tableGeneration_[i] : -1;
+    sameBefore_[slot(generation)] = tableEpoch_[i] == epoch_ ? tableGeneration_[i] : -1;
     tableEpoch_[i] = epoch_;
     tableKey_[i] = key;
     tableGeneration_[i] = generation;
@@ -199,9 +153,8 @@ void RuleSurveyor::remember(int32_t generation, uint64_t key) {
 // only those are hashed and compared.
 bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
-    for (int32_t c = sameBefore_[static_cast<size_t>(t % slots_)]; c >= 0 && t - c <= p_.maxPeriod;
-         c = sameBefore_[static_cast<size_t>(c % slots_)]) {
-        if (groupHash(t) != groupHash(c)) continue;
+    for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
+        if (groupHashOf(t) != groupHashOf(c)) continue;
         const Canon now = canonical(t);
         const Canon& then = canonical(c);
         if (now.hash != then.hash) continue;
@@ -221,24 +174,43 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     return false;
 }
 
-// Four histograms, one per cell modulo 4: in a quiet region every block is
-// the same, and counting them all in one place would make each count wait
-// for the one before.
-void RuleSurveyor::windowPair(const int16_t* above, const int16_t* row) {
+// The entropy of the neighbourhood sums of a line, as a share of the
+// largest possible (all ten sums equally often).
+double RuleSurveyor::inputEntropyOf(const uint8_t* x) const {
+    double h = 0;
+    for (uint32_t n : sumHistogram(x, p_.width))
+        if (n > 0) h -= plogp_[n];
+    return h / std::log2(10.0);
+}
+
+// Once line t is found to be line c moved round the ring, every later line
+// is an earlier one of the cycle moved round, and none of the measures
+// depends on where a line stands on the ring: the later generations'
+// measures are those of the cycle's lines, taken in the same order, so the
+// sums come out exactly as if the lines had been grown.
+void RuleSurveyor::finishFromCycle(int32_t t, RuleStats& s) {
+    const int32_t c = s.cycleAt, period = s.period, g = p_.generations;
+    const int32_t firstWindowRow = g - std::min(p_.window, g) + 1;
     const int w = p_.width;
-    auto block = [&](int i, int j) { return size_t(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]); };
-    uint64_t changed = 0;
-    int i = 0;
-    for (; i + 4 < w; i += 4) {
-        blocks_[0][block(i, i + 1)]++;
-        blocks_[1][block(i + 1, i + 2)]++;
-        blocks_[2][block(i + 2, i + 3)]++;
-        blocks_[3][block(i + 3, i + 4)]++;
+    cycleEntropies_.assign(static_cast<size_t>(period), std::numeric_limits<double>::quiet_NaN());
+    cyclePairs_.assign(static_cast<size_t>(period), 0);
+    // Line u is a turn of line c + k; the window row u pairs it with line
+    // u - 1, a turn of c + k - 1 by the same amount.
+    int32_t k = (t + 1 - c) % period;
+    for (int32_t u = t + 1; u <= g; ++u) {
+        if (u > g / 2) {
+            double& e = cycleEntropies_[size_t(k)];
+            if (std::isnan(e)) e = inputEntropyOf(line(c + k));
+            inputEntropies_.push_back(e);
+        }
+        if (u >= firstWindowRow) cyclePairs_[size_t(k == 0 ? period - 1 : k - 1)]++;
+        k = k + 1 == period ? 0 : k + 1;
     }
-    for (; i + 1 < w; ++i) blocks_[0][block(i, i + 1)]++;
-    blocks_[0][block(w - 1, 0)]++;
-    for (int k = 0; k < w; ++k) changed += above[k] != row[k];
-    changed_ += changed;
+    for (int32_t j = 0; j < period; ++j) {
+        const uint32_t times = cyclePairs_[size_t(j)];
+        if (times > 0) changed_ += uint64_t{times} * uint64_t(addBlocks(line(c + j), line(c + j + 1), w, times, blocks_));
+    }
+    s.finalCounts = countStates(line(c + (g - c) % period), w);
 }
 
 RuleStats RuleSurveyor::survey(uint32_t code) {
@@ -249,35 +221,39 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const int w = p_.width, g = p_.generations;
     const int windowRows = std::min(p_.window, g);
     ++epoch_;
-    for (Canon& c : canon_) c.generation = c.gramsOf = -1;
-    for (auto& part : blocks_) part.fill(0);
+    const size_t slotsUsed = std::min(canon_.size(), static_cast<size_t>(g) + 1);
+    for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
+    blocks_.clear();
     changed_ = 0;
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
-    bool searching = true;
-    for (int32_t t = 0; t <= g; ++t) {
-        int16_t* x = line(t);
+    for (int32_t t = 0;; ++t) {
+        uint8_t* x = line(t);
+        // The next line first: its cells are not read back until the next
+        // generation, while reading a line whose stores are still under way
+        // would wait for them. Where this generation turns out to be the
+        // last, the line is not used.
+        if (t < g) stepLine8(x, line(t + 1), w, rule.data());
         const std::array<int32_t, 4> counts = countStates(x, w);
         if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
-        if (searching) {
-            remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
-                            uint64_t(uint32_t(counts[2])) << 42);
-            searching = !findCycle(t, s);
-        }
-        if (t > g / 2) inputEntropies_.push_back(inputEntropy(x, w));
-        if (t > g - windowRows) windowPair(line(t - 1), x);
+        remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
+                        uint64_t(uint32_t(counts[2])) << 42);
+        const bool found = findCycle(t, s);
+        if (t > g / 2) inputEntropies_.push_back(inputEntropyOf(x));
+        if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
         if (t == g) {
             s.finalCounts = counts;
-        } else {
-            stepLine(x, line(t + 1), w, rule.data());
+            break;
+        }
+        if (found) {
+            finishFromCycle(t, s);
+            break;
         }
     }
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two
     // states can be as disordered as one that uses all four.
-    std::array<uint32_t, 256> blocks{};
-    for (const auto& part : blocks_)
-        for (size_t b = 0; b < blocks.size(); ++b) blocks[b] += part[b];
+    const std::array<uint32_t, 256> blocks = blocks_.total();
     std::array<uint32_t, 4> used{};
     for (size_t b = 0; b < blocks.size(); ++b)
         for (int cell = 0; cell < 4; ++cell) used[(b >> (2 * cell)) & 3] += blocks[b];
