@@ -1,5 +1,6 @@
 #include "analysis/line_measures.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -46,9 +47,12 @@ uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint
 }  // namespace measurevariant
 #endif
 
-std::array<uint32_t, 256> BlockCounts::total() const {
+std::array<uint32_t, 256> BlockCounts::take() {
     std::array<uint32_t, 256> sum{};
-    for (size_t i = 0; i < parts.size(); ++i) sum[i % 256] += parts[i];
+    for (size_t part = 0; part < parts.size(); part += 256) {
+        for (size_t b = 0; b < 256; ++b) sum[b] += parts[part + b];
+        std::fill_n(parts.begin() + static_cast<std::ptrdiff_t>(part), 256, 0u);
+    }
     return sum;
 }
 

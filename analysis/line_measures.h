@@ -25,8 +25,8 @@ std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width);
 // eight parts so that equal blocks in a row do not wait for each other.
 struct BlockCounts {
     std::array<uint32_t, 8 * 256> parts{};  // part k from 256 k on
-    void clear() { parts.fill(0); }
-    std::array<uint32_t, 256> total() const;
+    // The sum of the parts; the parts are left at 0.
+    std::array<uint32_t, 256> take();
 };
 // Adds each block of the pair `times` times to `counts` and returns the
 // cells of row unlike the one above them (width >= 2).

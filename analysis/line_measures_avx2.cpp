@@ -112,6 +112,9 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
     };
     alignas(32) uint8_t block[32];
     const auto tally = [&block, parts, times](int from) {
+        // Read back from memory: one load a lane, where taking the lanes out
+        // of the register costs more.
+        asm volatile("" : : "r"(block) : "memory");
         int k = from;
         for (; k & 7; ++k) parts[(k & 7) * 256 + block[k]] += times;
         for (; k < 32; k += 8) {

@@ -74,11 +74,9 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     stride_ = (w + 63) & ~size_t{63};
     history_.resize(stride_ * slots);
     sameBefore_.resize(slots);
+    counts_.resize(slots);
     canon_.resize(slots);
-    const size_t table = std::bit_ceil(2 * (static_cast<size_t>(p_.generations) + 1));
-    tableKey_.resize(table);
-    tableGeneration_.resize(table);
-    tableEpoch_.resize(table, 0);
+    buckets_.resize(std::bit_ceil(static_cast<size_t>(p_.generations) + 1) * 2);
     // Any odd base: the hash only has to tell lines apart, and every match
     // is checked cell by cell.
     base_ = 0x9E3779B97F4A7C15ull;
@@ -95,15 +93,6 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
 }
 
 uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
-
-uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
-    Canon& c = canon_[slot(generation)];
-    if (c.gramsOf != generation) {
-        c.gramsOf = generation;
-        c.grams = groupHash(line(generation), p_.width);
-    }
-    return c.grams;
-}
 
 // The smallest polynomial hash over all rotations of the line, and the
 // first rotation that gives it: lines that are rotations of each other get
@@ -138,14 +127,20 @@ int32_t RuleSurveyor::spatialPeriod(const uint8_t* x) const {
     return w;
 }
 
-void RuleSurveyor::remember(int32_t generation, uint64_t key) {
-    const size_t mask = tableKey_.size() - 1;
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (tableEpoch_[i] == epoch_ && tableKey_[i] != key) i = (i + 1) & mask;
-    sameBefore_[slot(generation)] = tableEpoch_[i] == epoch_ ? tableGeneration_[i] : -1;
-    tableEpoch_[i] = epoch_;
-    tableKey_[i] = key;
-    tableGeneration_[i] = generation;
+uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
+    Canon& c = canon_[slot(generation)];
+    if (c.gramsOf != generation) {
+        c.gramsOf = generation;
+        c.grams = groupHash(line(generation), p_.width);
+    }
+    return c.grams;
+}
+
+void RuleSurveyor::remember(int32_t generation, uint64_t counts) {
+    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> 20) & (buckets_.size() - 1)];
+    sameBefore_[slot(generation)] = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
+    counts_[slot(generation)] = counts;
+    bucket = uint64_t{epoch_} << 32 | static_cast<uint32_t>(generation);
 }
 
 // Looks for an earlier line, at most maxPeriod generations back, of which
@@ -154,7 +149,15 @@ void RuleSurveyor::remember(int32_t generation, uint64_t key) {
 bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
     for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
-        if (groupHashOf(t) != groupHashOf(c)) continue;
+        if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        // Most cycles stand still: a line equal to the earlier one has not
+        // moved, whatever its own period.
+        if (std::memcmp(line(t), line(c), size_t(w)) == 0) {
+            s.cycleAt = c;
+            s.period = t - c;
+            s.shift = 0;
+            return true;
+        }
         const Canon now = canonical(t);
         const Canon& then = canonical(c);
         if (now.hash != then.hash) continue;
@@ -175,11 +178,11 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
 }
 
 // The entropy of the neighbourhood sums of a line, as a share of the
-// largest possible (all ten sums equally often).
-double RuleSurveyor::inputEntropyOf(const uint8_t* x) const {
+// largest possible (all ten sums equally often). The terms of absent sums
+// are 0 and change nothing, so no branch has to skip them.
+double RuleSurveyor::inputEntropyOf(const std::array<uint32_t, 10>& sums) const {
     double h = 0;
-    for (uint32_t n : sumHistogram(x, p_.width))
-        if (n > 0) h -= plogp_[n];
+    for (uint32_t n : sums) h -= plogp_[n];
     return h / std::log2(10.0);
 }
 
@@ -200,7 +203,7 @@ void RuleSurveyor::finishFromCycle(int32_t t, RuleStats& s) {
     for (int32_t u = t + 1; u <= g; ++u) {
         if (u > g / 2) {
             double& e = cycleEntropies_[size_t(k)];
-            if (std::isnan(e)) e = inputEntropyOf(line(c + k));
+            if (std::isnan(e)) e = inputEntropyOf(sumHistogram(line(c + k), w));
             inputEntropies_.push_back(e);
         }
         if (u >= firstWindowRow) cyclePairs_[size_t(k == 0 ? period - 1 : k - 1)]++;
@@ -223,10 +226,12 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     ++epoch_;
     const size_t slotsUsed = std::min(canon_.size(), static_cast<size_t>(g) + 1);
     for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
-    blocks_.clear();
-    changed_ = 0;
+    changed_ = 0;  // blocks_ is left empty by the survey before
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
+    // In the second half the sums of one line give the counts of the next.
+    std::array<int32_t, 4> nextCounts{};
+    bool countsKnown = false;
     for (int32_t t = 0;; ++t) {
         uint8_t* x = line(t);
         // The next line first: its cells are not read back until the next
@@ -234,12 +239,18 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         // would wait for them. Where this generation turns out to be the
         // last, the line is not used.
         if (t < g) stepLine8(x, line(t + 1), w, rule.data());
-        const std::array<int32_t, 4> counts = countStates(x, w);
+        const std::array<int32_t, 4> counts = countsKnown ? nextCounts : countStates(x, w);
         if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
         remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
                         uint64_t(uint32_t(counts[2])) << 42);
         const bool found = findCycle(t, s);
-        if (t > g / 2) inputEntropies_.push_back(inputEntropyOf(x));
+        if (t > g / 2) {
+            const std::array<uint32_t, 10> sums = sumHistogram(x, w);
+            inputEntropies_.push_back(inputEntropyOf(sums));
+            nextCounts = {};
+            for (size_t n = 0; n < sums.size(); ++n) nextCounts[size_t(rule[n])] += int32_t(sums[n]);
+            countsKnown = true;
+        }
         if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
         if (t == g) {
             s.finalCounts = counts;
@@ -253,11 +264,12 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two
     // states can be as disordered as one that uses all four.
-    const std::array<uint32_t, 256> blocks = blocks_.total();
-    std::array<uint32_t, 4> used{};
+    const std::array<uint32_t, 256> blocks = blocks_.take();
+    // A state is in the window when some block that occurs holds it.
+    uint32_t present = 0;
     for (size_t b = 0; b < blocks.size(); ++b)
-        for (int cell = 0; cell < 4; ++cell) used[(b >> (2 * cell)) & 3] += blocks[b];
-    const auto states = std::count_if(used.begin(), used.end(), [](uint32_t n) { return n > 0; });
+        present |= (blocks[b] > 0 ? ~0u : 0u) & (1u << (b & 3) | 1u << (b >> 2 & 3) | 1u << (b >> 4 & 3) | 1u << (b >> 6));
+    const int states = std::popcount(present);
     s.entropy = states > 1 ? entropyBits(blocks, samples) / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;
     double sum = 0;

@@ -72,8 +72,8 @@ private:
     uint32_t groupHashOf(int32_t generation);
     const Canon& canonical(int32_t generation);
     bool findCycle(int32_t generation, RuleStats& s);
-    void remember(int32_t generation, uint64_t key);
-    double inputEntropyOf(const uint8_t* cells) const;
+    void remember(int32_t generation, uint64_t counts);
+    double inputEntropyOf(const std::array<uint32_t, 10>& sums) const;
     void finishFromCycle(int32_t found, RuleStats& s);
     int32_t spatialPeriod(const uint8_t* cells) const;
 
@@ -82,11 +82,13 @@ private:
     size_t slotMask_;                     // lines kept: a power of two above maxPeriod + 1
     size_t stride_;                       // bytes from one kept line to the next
     std::vector<uint8_t> history_;        // generation g in slot g & slotMask_
-    std::vector<int32_t> sameBefore_;     // per slot: the last earlier generation with the same counts
+    // Generations whose state counts hash alike are chained, latest first:
+    // a bucket per hash holds the latest (with the epoch of its rule; those
+    // of earlier rules are stale), and each line's slot the one before it.
+    std::vector<uint64_t> buckets_;       // epoch << 32 | generation
+    std::vector<int32_t> sameBefore_;     // per slot
+    std::vector<uint64_t> counts_;        // per slot: the line's state counts, packed
     std::vector<Canon> canon_;            // per slot
-    std::vector<uint64_t> tableKey_;      // counts -> last generation with them, open addressing
-    std::vector<int32_t> tableGeneration_;
-    std::vector<uint32_t> tableEpoch_;    // entries of earlier rules are stale
     uint32_t epoch_ = 0;
     uint64_t base_, basePowerWidth_;      // rotation hash
     std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width

@@ -70,7 +70,8 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             BlockCounts into;
             ASSERT_EQ(addBlocks(x.data(), y.data(), width, 1, into), changed) << where;
             ASSERT_EQ(addBlocks(x.data(), y.data(), width, 3, into), changed) << where;
-            ASSERT_EQ(into.total(), blocks) << where;
+            ASSERT_EQ(into.take(), blocks) << where;
+            ASSERT_EQ(into.take(), decltype(blocks){}) << where;
         }
     }
 }
