@@ -1,5 +1,7 @@
 #include "analysis/line_measures.h"
 
+#include "engine/step8.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -41,6 +43,8 @@ constexpr GroupTables kGroupTables = makeGroupTables();
 namespace measurevariant {
 void countStatesAvx2(const uint8_t* x, int width, int32_t* counts);
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram);
+void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
+void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram);
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
@@ -171,6 +175,26 @@ std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width) {
     return histogram;
 }
 
+std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    if (!vectors(width)) {
+        stepLine8(x, next, width, rule);
+        return countStatesPortable(x, width);
+    }
+    std::array<int32_t, 4> counts;
+    measurevariant::stepCountAvx2(x, next, width, rule, counts.data());
+    return counts;
+}
+
+std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    if (!vectors(width)) {
+        stepLine8(x, next, width, rule);
+        return sumHistogramPortable(x, width);
+    }
+    std::array<uint32_t, 10> histogram;
+    measurevariant::stepSumAvx2(x, next, width, rule, histogram.data());
+    return histogram;
+}
+
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
     return vectors(width) ? measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data())
                           : addBlocksPortable(above, row, width, times, counts);
@@ -187,4 +211,12 @@ int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t 
     return addBlocksPortable(above, row, width, times, counts);
 }
 uint32_t groupHash(const uint8_t* x, int width) { return groupHashPortable(x, width); }
+std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    stepLine8(x, next, width, rule);
+    return countStatesPortable(x, width);
+}
+std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    stepLine8(x, next, width, rule);
+    return sumHistogramPortable(x, width);
+}
 #endif

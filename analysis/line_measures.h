@@ -20,6 +20,12 @@ std::array<int32_t, 4> countStates(const uint8_t* x, int width);
 // How often each neighbourhood sum 0..9 occurs round the ring (width >= 2).
 std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width);
 
+// The next line of the ring as stepLine8 gives it (rule has ten entries,
+// next does not overlap x), and in the same pass the state counts or the
+// neighbourhood sums of x as above.
+std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+
 // The 2x2 blocks of two consecutive lines, one per cell i round the ring:
 // above[i] << 6 | above[i + 1] << 4 | row[i] << 2 | row[i + 1]. Kept in
 // eight parts so that equal blocks in a row do not wait for each other.

@@ -41,64 +41,147 @@ inline uint32_t sumOfLanes32(__m256i v) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
 }
 
+// With n1..n3 cells of states 1..3: the cells add up to n1 + 2 n2 + 3 n3,
+// their high bits to n2 + n3, and the high bit anded with the low one to n3.
+struct StateSums {
+    __m256i s1 = _mm256_setzero_si256(), s2 = _mm256_setzero_si256(), s3 = _mm256_setzero_si256();
+
+    void add(__m256i v) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(1));
+        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(v, zero));
+        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(high, zero));
+        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(_mm256_and_si256(v, high), zero));
+    }
+    // Cells counted one by one.
+    void add(uint8_t cell) { extra[0] += cell, extra[1] += cell >> 1, extra[2] += cell & cell >> 1; }
+
+    void counts(int width, int32_t* counts) const {
+        const auto n3 = static_cast<int32_t>(sumOfLanes64(s3) + extra[2]);
+        const auto n2 = static_cast<int32_t>(sumOfLanes64(s2) + extra[1]) - n3;
+        const auto n1 = static_cast<int32_t>(sumOfLanes64(s1) + extra[0]) - 2 * n2 - 3 * n3;
+        counts[0] = width - n1 - n2 - n3;
+        counts[1] = n1;
+        counts[2] = n2;
+        counts[3] = n3;
+    }
+
+    uint64_t extra[3] = {};
+};
+
+// Sums 1..9 counted in byte lanes, emptied into totals before they can
+// overflow; sum 0 is what is left. Stale lanes of a last vector get sum 255.
+// total[0] is not kept up.
+struct SumCounts {
+    __m256i count[10];
+    int chunks = 0;
+    uint64_t total[10] = {};
+
+    SumCounts() { clear(); }
+    void clear() {
+        for (int s = 1; s < 10; ++s) count[s] = _mm256_setzero_si256();
+    }
+    void add(__m256i sum) {
+        for (int s = 1; s < 10; ++s)
+            count[s] = _mm256_sub_epi8(count[s], _mm256_cmpeq_epi8(sum, _mm256_set1_epi8(static_cast<char>(s))));
+        if (++chunks == 255) empty();
+    }
+    void empty() {
+        for (int s = 1; s < 10; ++s) total[s] += sumOfLanes64(_mm256_sad_epu8(count[s], _mm256_setzero_si256()));
+        clear();
+        chunks = 0;
+    }
+    // Sums counted one by one.
+    void add(int sum) { total[sum]++; }
+
+    void histogram(int width, uint32_t* histogram) {
+        empty();
+        uint64_t counted = 0;
+        for (int s = 1; s < 10; ++s) counted += total[s];
+        histogram[0] = static_cast<uint32_t>(static_cast<uint64_t>(width) - counted);
+        for (int s = 1; s < 10; ++s) histogram[s] = static_cast<uint32_t>(total[s]);
+    }
+};
+
+inline __m256i sumsAt(const uint8_t* x, int i) {
+    return _mm256_add_epi8(_mm256_add_epi8(load(x + i - 1), load(x + i)), load(x + i + 1));
+}
+
+// The rule as a byte-shuffle table, entry s at byte s in both halves.
+inline __m256i ruleTable(const int16_t* rule) {
+    const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
+    const __m128i last2 = _mm_loadu_si32(rule + 8);
+    return _mm256_broadcastsi128_si256(_mm_packus_epi16(first8, last2));
+}
+
+// Calls chunk(i, keep) for vectors of cells i .. i + 31 that together cover
+// the ring's interior 1 .. width - 2 once: keep is all ones but for a last
+// vector overlapping the one before, where the lanes done already are 0.
+template <typename Chunk>
+inline void overInterior(int width, Chunk chunk) {
+    const int last = width - 1;
+    int i = 1;
+    for (; i + 32 <= last; i += 32) chunk(i, _mm256_set1_epi8(-1));
+    if (i < last) chunk(last - 32, freshLanes(last - i));
+}
+
 }  // namespace
 
 namespace measurevariant {
 
-// With n1..n3 cells of states 1..3: the cells add up to n1 + 2 n2 + 3 n3,
-// their high bits to n2 + n3, and the high bit anded with the low one to n3.
 void countStatesAvx2(const uint8_t* x, int width, int32_t* counts) {
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
-    __m256i s1 = zero, s2 = zero, s3 = zero;
-    const auto add = [&](__m256i v) {
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 1), one);
-        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(v, zero));
-        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(high, zero));
-        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(_mm256_and_si256(v, high), zero));
-    };
+    StateSums sums;
     int i = 0;
-    for (; i + 32 <= width; i += 32) add(load(x + i));
-    if (i < width) add(_mm256_and_si256(load(x + width - 32), freshLanes(width - i)));
-    const auto n3 = static_cast<int32_t>(sumOfLanes64(s3));
-    const auto n2 = static_cast<int32_t>(sumOfLanes64(s2)) - n3;
-    const auto n1 = static_cast<int32_t>(sumOfLanes64(s1)) - 2 * n2 - 3 * n3;
-    counts[0] = width - n1 - n2 - n3;
-    counts[1] = n1;
-    counts[2] = n2;
-    counts[3] = n3;
+    for (; i + 32 <= width; i += 32) sums.add(load(x + i));
+    if (i < width) sums.add(_mm256_and_si256(load(x + width - 32), freshLanes(width - i)));
+    sums.counts(width, counts);
 }
 
-// Sums 1..9 are counted in byte lanes, emptied before they can overflow;
-// sum 0 is what is left. Stale lanes of the last vector get sum 255.
-void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
+// The step as stepLine8 does it; cells where the last vector overlaps the
+// one before get the same value twice.
+void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts) {
+    const __m256i table = ruleTable(rule);
+    StateSums states;
+    overInterior(width, [&](int i, __m256i keep) {
+        const __m256i cells = load(x + i);
+        const __m256i sums = _mm256_add_epi8(_mm256_add_epi8(load(x + i - 1), cells), load(x + i + 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
+        states.add(_mm256_and_si256(cells, keep));
+    });
     const int last = width - 1;
-    uint64_t total[10] = {};
-    total[x[last] + x[0] + x[1]]++;
-    total[x[last - 1] + x[last] + x[0]]++;
-    const auto sums = [x](int i) { return _mm256_add_epi8(_mm256_add_epi8(load(x + i - 1), load(x + i)), load(x + i + 1)); };
-    int i = 1;
-    while (i < last) {
-        __m256i count[10];
-        for (int s = 1; s < 10; ++s) count[s] = _mm256_setzero_si256();
-        const auto tally = [&count](__m256i sum) {
-            for (int s = 1; s < 10; ++s)
-                count[s] = _mm256_sub_epi8(count[s], _mm256_cmpeq_epi8(sum, _mm256_set1_epi8(static_cast<char>(s))));
-        };
-        for (int chunks = 0; chunks < 255 && i < last; ++chunks) {
-            if (i + 32 <= last) {
-                tally(sums(i));
-                i += 32;
-            } else {
-                tally(_mm256_or_si256(sums(last - 32), staleLanes(last - i)));
-                i = last;
-            }
-        }
-        for (int s = 1; s < 10; ++s) total[s] += sumOfLanes64(_mm256_sad_epu8(count[s], _mm256_setzero_si256()));
-    }
-    uint64_t counted = total[0];
-    for (int s = 1; s < 10; ++s) counted += total[s];
-    histogram[0] = static_cast<uint32_t>(total[0] + (static_cast<uint64_t>(width) - counted));
-    for (int s = 1; s < 10; ++s) histogram[s] = static_cast<uint32_t>(total[s]);
+    next[0] = static_cast<uint8_t>(rule[x[last] + x[0] + x[1]]);
+    next[last] = static_cast<uint8_t>(rule[x[last - 1] + x[last] + x[0]]);
+    states.add(x[0]);
+    states.add(x[last]);
+    states.counts(width, counts);
+}
+
+void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+    const __m256i table = ruleTable(rule);
+    SumCounts counts;
+    overInterior(width, [&](int i, __m256i keep) {
+        const __m256i sums = sumsAt(x, i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
+        counts.add(_mm256_or_si256(sums, _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
+    });
+    const int last = width - 1;
+    const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
+    next[0] = static_cast<uint8_t>(rule[first]);
+    next[last] = static_cast<uint8_t>(rule[end]);
+    counts.add(first);
+    counts.add(end);
+    counts.histogram(width, histogram);
+}
+
+void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
+    SumCounts counts;
+    overInterior(width, [&](int i, __m256i keep) {
+        counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
+    });
+    const int last = width - 1;
+    counts.add(x[last] + x[0] + x[1]);
+    counts.add(x[last - 1] + x[last] + x[0]);
+    counts.histogram(width, histogram);
 }
 
 // The blocks are formed 32 at a time and counted one by one, lane k into

@@ -136,11 +136,13 @@ uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
     return c.grams;
 }
 
-void RuleSurveyor::remember(int32_t generation, uint64_t counts) {
+int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
     uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> 20) & (buckets_.size() - 1)];
-    sameBefore_[slot(generation)] = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
+    const int32_t before = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
+    sameBefore_[slot(generation)] = before;
     counts_[slot(generation)] = counts;
     bucket = uint64_t{epoch_} << 32 | static_cast<uint32_t>(generation);
+    return before;
 }
 
 // Looks for an earlier line, at most maxPeriod generations back, of which
@@ -230,24 +232,28 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
     // In the second half the sums of one line give the counts of the next.
-    std::array<int32_t, 4> nextCounts{};
+    std::array<int32_t, 4> counts{};
     bool countsKnown = false;
     for (int32_t t = 0;; ++t) {
         uint8_t* x = line(t);
-        // The next line first: its cells are not read back until the next
-        // generation, while reading a line whose stores are still under way
-        // would wait for them. Where this generation turns out to be the
-        // last, the line is not used.
-        if (t < g) stepLine8(x, line(t + 1), w, rule.data());
-        const std::array<int32_t, 4> counts = countsKnown ? nextCounts : countStates(x, w);
+        // The next line is grown in the same pass as the current one is
+        // measured. Where this generation turns out to be the last, it is
+        // not used.
+        const bool secondHalf = t > g / 2;
+        std::array<uint32_t, 10> sums{};
+        if (!secondHalf) {
+            counts = stepCountingStates(x, line(t + 1), w, rule.data());
+        } else {
+            sums = t < g ? stepSummingNeighbourhoods(x, line(t + 1), w, rule.data()) : sumHistogram(x, w);
+            if (!countsKnown) counts = countStates(x, w);
+        }
         if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
-        remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
-                        uint64_t(uint32_t(counts[2])) << 42);
-        const bool found = findCycle(t, s);
-        if (t > g / 2) {
-            const std::array<uint32_t, 10> sums = sumHistogram(x, w);
+        const int32_t before = remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
+                                               uint64_t(uint32_t(counts[2])) << 42);
+        const bool found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
+        std::array<int32_t, 4> nextCounts{};
+        if (secondHalf) {
             inputEntropies_.push_back(inputEntropyOf(sums));
-            nextCounts = {};
             for (size_t n = 0; n < sums.size(); ++n) nextCounts[size_t(rule[n])] += int32_t(sums[n]);
             countsKnown = true;
         }
@@ -260,6 +266,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             finishFromCycle(t, s);
             break;
         }
+        if (secondHalf) counts = nextCounts;
     }
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two

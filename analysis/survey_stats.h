@@ -72,7 +72,9 @@ private:
     uint32_t groupHashOf(int32_t generation);
     const Canon& canonical(int32_t generation);
     bool findCycle(int32_t generation, RuleStats& s);
-    void remember(int32_t generation, uint64_t counts);
+    // Chains the generation to the last one whose counts hash alike, and
+    // returns that one (-1 for none).
+    int32_t remember(int32_t generation, uint64_t counts);
     double inputEntropyOf(const std::array<uint32_t, 10>& sums) const;
     void finishFromCycle(int32_t found, RuleStats& s);
     int32_t spatialPeriod(const uint8_t* cells) const;

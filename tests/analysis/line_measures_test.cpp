@@ -1,6 +1,6 @@
 // The survey's line measures, every variant against plain loops over the
-// ring, at every narrow width, around the vector sizes and past the point
-// where the vector counters are emptied.
+// ring and the plain step, at every narrow width, around the vector sizes
+// and past the point where the vector counters are emptied.
 #include "analysis/line_measures.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/step8.h"
 
 namespace {
 
@@ -59,6 +61,18 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             std::array<uint32_t, 10> sums{};
             for (int i = 0; i < width; ++i) sums[at(x, i + width - 1) + at(x, i) + at(x, i + 1)]++;
             ASSERT_EQ(sumHistogram(x.data(), width), sums) << where;
+
+            // Stepping while measuring gives the plain step's next line.
+            std::uniform_int_distribution<int> state(0, 3);
+            int16_t rule[10];
+            for (auto& entry : rule) entry = static_cast<int16_t>(state(random_));
+            std::vector<uint8_t> expected(width), next(width);
+            stepLine8Reference(x.data(), expected.data(), width, rule);
+            ASSERT_EQ(stepCountingStates(x.data(), next.data(), width, rule), counts) << where;
+            ASSERT_EQ(next, expected) << where;
+            std::fill(next.begin(), next.end(), 0);
+            ASSERT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
+            ASSERT_EQ(next, expected) << where;
 
             // Added once and then three more times on top.
             std::array<uint32_t, 256> blocks{};
