@@ -69,29 +69,52 @@ struct StateSums {
     uint64_t extra[3] = {};
 };
 
-// Sums 1..9 counted in byte lanes, emptied into totals before they can
-// overflow; sum 0 is what is left. Stale lanes of a last vector get sum 255.
-// total[0] is not kept up.
-struct SumCounts {
-    __m256i count[10];
-    int chunks = 0;
-    uint64_t total[10] = {};
+// Sums 1..9 counted in pairs, 2k + 1 in the low and 2k + 2 in the high half
+// of a byte lane, looked up with a shuffle; the halves are emptied into the
+// totals every 15 vectors, before they can overflow. Sum 0 is what is left.
+// Stale lanes of a last vector get sum 255, which the shuffle counts nowhere.
+struct PairTables {
+    alignas(16) uint8_t bytes[5][16];
+};
+constexpr PairTables makePairTables() {
+    PairTables t{};
+    for (int k = 0; k < 5; ++k) {
+        t.bytes[k][2 * k + 1] = 1;
+        if (2 * k + 2 < 16) t.bytes[k][2 * k + 2] = 16;
+    }
+    return t;
+}
+constexpr PairTables kPairTables = makePairTables();
 
-    SumCounts() { clear(); }
-    void clear() {
-        for (int s = 1; s < 10; ++s) count[s] = _mm256_setzero_si256();
+struct SumCounts {
+    __m256i table[5], halves[5];
+    int chunks = 0;
+    uint64_t total[11] = {};  // of sums 1..10; 10 never occurs
+
+    SumCounts() {
+        for (int k = 0; k < 5; ++k) {
+            table[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
+            halves[k] = _mm256_setzero_si256();
+        }
     }
     void add(__m256i sum) {
-        for (int s = 1; s < 10; ++s)
-            count[s] = _mm256_sub_epi8(count[s], _mm256_cmpeq_epi8(sum, _mm256_set1_epi8(static_cast<char>(s))));
-        if (++chunks == 255) empty();
+        for (int k = 0; k < 5; ++k) halves[k] = _mm256_add_epi8(halves[k], _mm256_shuffle_epi8(table[k], sum));
+        if (++chunks == 15) empty();
     }
+    // Each sum of eight half-bytes is at most 120, so the two of a pair share a 64-bit lane.
     void empty() {
-        for (int s = 1; s < 10; ++s) total[s] += sumOfLanes64(_mm256_sad_epu8(count[s], _mm256_setzero_si256()));
-        clear();
+        const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi8(0x0F);
+        for (int k = 0; k < 5; ++k) {
+            const __m256i lows = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
+            const __m256i highs = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
+            const uint64_t both = sumOfLanes64(_mm256_or_si256(lows, _mm256_slli_epi64(highs, 32)));
+            total[2 * k + 1] += both & 0xFFFFFFFFu;
+            total[2 * k + 2] += both >> 32;
+            halves[k] = zero;
+        }
         chunks = 0;
     }
-    // Sums counted one by one.
+    // A sum counted on its own.
     void add(int sum) { total[sum]++; }
 
     void histogram(int width, uint32_t* histogram) {
