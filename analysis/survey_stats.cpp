@@ -90,6 +90,7 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
         plogp_[n] = p * std::log2(p);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
+    lineSums_.reserve(static_cast<size_t>(p_.generations));
 }
 
 uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
@@ -230,6 +231,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
     changed_ = 0;  // blocks_ is left empty by the survey before
     inputEntropies_.clear();
+    lineSums_.clear();
+    int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
     // In the second half the sums of one line give the counts of the next.
     std::array<int32_t, 4> counts{};
@@ -253,21 +256,22 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         const bool found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
         std::array<int32_t, 4> nextCounts{};
         if (secondHalf) {
-            inputEntropies_.push_back(inputEntropyOf(sums));
+            lineSums_.push_back(sums);
             for (size_t n = 0; n < sums.size(); ++n) nextCounts[size_t(rule[n])] += int32_t(sums[n]);
             countsKnown = true;
         }
         if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
-        if (t == g) {
-            s.finalCounts = counts;
-            break;
-        }
-        if (found) {
-            finishFromCycle(t, s);
+        if (t == g) s.finalCounts = counts;
+        if (t == g || found) {
+            end = t;
             break;
         }
         if (secondHalf) counts = nextCounts;
     }
+    // Worked out here rather than line by line: the lines' sums of terms do
+    // not wait for each other.
+    for (const auto& sums : lineSums_) inputEntropies_.push_back(inputEntropyOf(sums));
+    if (end < g) finishFromCycle(end, s);
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two
     // states can be as disordered as one that uses all four.

@@ -96,6 +96,7 @@ private:
     std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width
     BlockCounts blocks_;                  // 2x2 blocks of the window
     uint64_t changed_ = 0;
+    std::vector<std::array<uint32_t, 10>> lineSums_;  // neighbourhood sums of the second half's lines
     std::vector<double> inputEntropies_;
     std::vector<double> cycleEntropies_;  // per line of a found cycle, NaN until needed
     std::vector<uint32_t> cyclePairs_;    // per pair of lines of the cycle: window rows that repeat it
