@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/line_measures.h"
 #include "analysis/survey_stats.h"
+#include "engine/step8.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"
 
@@ -66,7 +68,25 @@ std::vector<Block> readReference() {
     return blocks;
 }
 
-TEST(SurveyReference, EveryColumnButTheClassReadsAsBefore) {
+// Run with the vector variants this CPU offers, and again with the portable
+// code throughout.
+class SurveyReference : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            setMeasureKernel(MeasureKernel::Portable);
+            setStep8Kernel(StepKernel::Portable);
+        }
+    }
+    void TearDown() override {
+        setMeasureKernel(savedMeasures_);
+        setStep8Kernel(savedStep_);
+    }
+    const MeasureKernel savedMeasures_ = activeMeasureKernel();
+    const StepKernel savedStep_ = activeStep8Kernel();
+};
+
+TEST_P(SurveyReference, EveryColumnButTheClassReadsAsBefore) {
     const std::vector<Block> blocks = readReference();
     ASSERT_EQ(blocks.size(), 8u);
     std::string header = kSurveyHeader;
@@ -94,5 +114,8 @@ TEST(SurveyReference, EveryColumnButTheClassReadsAsBefore) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SurveyReference, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Portable" : "Chosen"; });
 
 }  // namespace
