@@ -97,27 +97,69 @@ uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(
 
 // The smallest polynomial hash over all rotations of the line, and the
 // first rotation that gives it: lines that are rotations of each other get
-// the same hash, and the difference of their rotations is the shift.
+// the same hash, and the difference of their rotations is the shift. The
+// hashes are worked out in four independent chains (arithmetic modulo 2^64
+// gives the same values in any order), so that the multiplications overlap.
 const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     Canon& c = canon_[slot(generation)];
     if (c.generation == generation) return c;
     const uint8_t* x = line(generation);
     const int w = p_.width;
-    uint64_t h = 0;
-    for (int i = 0; i < w; ++i) h = h * base_ + static_cast<uint64_t>(x[i]);
-    uint64_t best = h;
-    int32_t at = 0;
-    const uint64_t drop = basePowerWidth_ - 1;
-    for (int r = 0; r + 1 < w; ++r) {
-        h = h * base_ - static_cast<uint64_t>(x[r]) * drop;
-        if (h < best) {
-            best = h;
-            at = r + 1;
+    const uint64_t base = base_, drop = basePowerWidth_ - 1;
+    auto power = [base](int n) {
+        uint64_t result = 1, b = base;
+        for (; n > 0; n >>= 1, b *= b)
+            if (n & 1) result *= b;
+        return result;
+    };
+    c.generation = generation;
+    if (w < 16) {
+        uint64_t h = 0;
+        for (int i = 0; i < w; ++i) h = h * base + x[i];
+        c.hash = h;
+        c.rotation = 0;
+        for (int r = 0; r + 1 < w; ++r) {
+            h = h * base - x[r] * drop;
+            if (h < c.hash) {
+                c.hash = h;
+                c.rotation = r + 1;
+            }
+        }
+        return c;
+    }
+    // Rotation 0: sum of x[i] base^(w - 1 - i), in four segments of q cells
+    // (the last one longer).
+    const int q = w / 4;
+    uint64_t part[4] = {0, 0, 0, 0};
+    for (int i = 0; i < q; ++i)
+        for (int j = 0; j < 4; ++j) part[j] = part[j] * base + x[j * q + i];
+    for (int i = 4 * q; i < w; ++i) part[3] = part[3] * base + x[i];
+    // Rotation r + 1 is rotation r times base, less x[r] (base^w - 1); four
+    // steps at once lead from rotation r to r + 4.
+    uint64_t h[4];
+    h[0] = part[0] * power(w - q) + part[1] * power(w - 2 * q) + part[2] * power(w - 3 * q) + part[3];
+    for (int j = 1; j < 4; ++j) h[j] = h[j - 1] * base - x[j - 1] * drop;
+    uint64_t best[4] = {h[0], h[1], h[2], h[3]};
+    int32_t at[4] = {0, 1, 2, 3};
+    const uint64_t b2 = base * base, b3 = b2 * base, b4 = b3 * base;
+    for (int r = 4; r < w; r += 4) {
+        for (int j = 0; j < 4 && r + j < w; ++j) {
+            const int from = r + j - 4;
+            h[j] = h[j] * b4 - drop * (x[from] * b3 + x[from + 1] * b2 + x[from + 2] * base + x[from + 3]);
+            if (h[j] < best[j]) {
+                best[j] = h[j];
+                at[j] = r + j;
+            }
         }
     }
-    c.generation = generation;
-    c.hash = best;
-    c.rotation = at;
+    c.hash = best[0];
+    c.rotation = at[0];
+    for (int j = 1; j < 4; ++j) {
+        if (best[j] < c.hash || (best[j] == c.hash && at[j] < c.rotation)) {
+            c.hash = best[j];
+            c.rotation = at[j];
+        }
+    }
     return c;
 }
 
