@@ -23,7 +23,7 @@ of statistics and a class per rule, in code order.
   --generations N      steps grown, 1-1000000 (default 256)
   --seed S             seed of the program's generator for the start line,
                        0-4294967295 (default 1, as at start-up)
-  --window N           last rows whose disorder is measured (default 64)
+  --window N           last rows whose disorder and defects are measured (default 64)
   --max-period N       longest cycle looked for, 1-1000000 (default 256)
   --threads N          threads (default: all cores)
   --shard I/N          only the I-th of N equal consecutive parts, I = 1..N;
@@ -35,8 +35,9 @@ of statistics and a class per rule, in code order.
   -h, --help           this text
 
 Columns: code, rule, density0-3 (at the end), uniform_at, cycle_at, period,
-shift, entropy, activity, input_entropy, input_entropy_sd, class
-(uniform, periodic, disordered or complex). Exit status: 0 done, 1 a file
+shift, entropy, activity, input_entropy, input_entropy_sd, complexity (0-100),
+class (uniform, periodic, disordered or complex). Rules that may be complex
+are grown again on a ring twice as wide for twice the generations. Exit status: 0 done, 1 a file
 could not be written, 2 bad arguments.
 )";
 
@@ -131,16 +132,17 @@ std::optional<Failure> readSettings(std::span<const Option> options, Settings& s
 std::optional<Failure> run(const Settings& s, std::ostream& out) {
     const std::vector<uint32_t> codes = selectedCodes(s.selection);
     const std::vector<int16_t> start = randomLine(s.params.width, s.seed);
+    const std::vector<int16_t> probe = randomLine(s.params.width * kProbeScale, s.seed);
     const bool header = s.header.value_or(s.selection.shard == 1);
     if (!s.output) {
         StreamSink sink(out);
-        if (!runSurvey(codes, s.params, start, s.threads, header, sink))
+        if (!runSurvey(codes, s.params, start, probe, s.threads, header, sink))
             return fileFailure("cannot write the results to standard output");
         return std::nullopt;
     }
     OutputFile file;
     if (!file.open(*s.output)) return fileFailure(file.error());
-    if (!runSurvey(codes, s.params, start, s.threads, header, file) || !file.commit())
+    if (!runSurvey(codes, s.params, start, probe, s.threads, header, file) || !file.commit())
         return fileFailure(file.error());
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ constexpr size_t kBlockRules = 64;
 
 const char* const kSurveyHeader =
     "code,rule,density0,density1,density2,density3,uniform_at,cycle_at,period,shift,"
-    "entropy,activity,input_entropy,input_entropy_sd,class\n";
+    "entropy,activity,input_entropy,input_entropy_sd,complexity,class\n";
 
 std::vector<uint32_t> selectedCodes(const SurveySelection& s) {
     std::vector<uint32_t> all;
@@ -39,15 +39,15 @@ std::string surveyCsvLine(const RuleStats& s) {
     if (s.uniformAt >= 0) std::snprintf(uniform, sizeof uniform, "%d", s.uniformAt);
     if (s.cycleAt >= 0) std::snprintf(cycle, sizeof cycle, "%d,%d,%d", s.cycleAt, s.period, s.shift);
     char line[256];
-    std::snprintf(line, sizeof line, "%u,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%s\n", s.code,
+    std::snprintf(line, sizeof line, "%u,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.2f,%s\n", s.code,
                   digitsFromRule(ruleFromCode(s.code)).c_str(), s.finalCounts[0] / w, s.finalCounts[1] / w,
                   s.finalCounts[2] / w, s.finalCounts[3] / w, uniform, cycle, s.entropy, s.activity, s.inputEntropy,
-                  s.inputEntropySd, className(s.ruleClass));
+                  s.inputEntropySd, s.complexity, className(s.ruleClass));
     return line;
 }
 
 bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, const std::vector<int16_t>& startLine,
-               int threads, bool header, ByteSink& out) {
+               const std::vector<int16_t>& probeLine, int threads, bool header, ByteSink& out) {
     if (header && !out.write(kSurveyHeader, std::strlen(kSurveyHeader))) return false;
     const size_t blocks = (codes.size() + kBlockRules - 1) / kBlockRules;
     std::vector<std::string> text(blocks);
@@ -58,7 +58,7 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
     std::atomic<bool> stop{false};
 
     auto work = [&] {
-        RuleSurveyor surveyor(params, startLine);
+        RuleSurveyor surveyor(params, startLine, probeLine);
         for (size_t b; !stop && (b = nextBlock++) < blocks;) {
             std::string lines;
             const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);

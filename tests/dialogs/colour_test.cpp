@@ -155,6 +155,17 @@ TEST_F(DialogTest, AColourIsSetByTheReleaseOverABoxAndEachOpeningStartsWithState
     command(CM_COLOURS);
 }
 
+TEST_F(DialogTest, TheLastBoxSetsTheLastPaletteColour) {
+    automaton.colourTable[0] = PaletteTable[0];
+    inDialog({[](HWND) {},
+              [](HWND d) { clickAt(surfaceOf(d), centreOf(d, 45)); },
+              [](HWND) {
+                  EXPECT_EQ(automaton.colourTable[0], PaletteTable[15]);
+                  typeKey(Qt::Key_Escape);
+              }});
+    command(CM_COLOURS);
+}
+
 TEST_F(DialogTest, RowsDrawnAfterTheDialogUseTheNewColoursAndOlderRowsKeepTheirs) {
     const ColourTable old = automaton.colourTable;
     command(CM_RUN);

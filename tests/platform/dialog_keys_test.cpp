@@ -205,6 +205,12 @@ TEST_F(DialogKeysTest, EnterPressesTheFocusedPushButtonElseOKAndEscapeSendsCance
              EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL}));
              EXPECT_TRUE(IsWindowVisible(d));  // the procedure ignored the cancel
              SetFocus(GetDlgItem(d, 20));
+             EnableWindow(GetDlgItem(d, IDOK), FALSE);
+             key(d, VK_RETURN);
+         },
+         [](HWND d) {
+             EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL}));  // a disabled default button is not pressed
+             EnableWindow(GetDlgItem(d, IDOK), TRUE);
              key(d, VK_RETURN);
          }});
     EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL, IDOK}));

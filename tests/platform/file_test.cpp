@@ -1,9 +1,11 @@
 // Replacing a file through a temporary file beside it.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +18,13 @@ namespace fs = std::filesystem;
 class ReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stratile-replace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "stratile-replace-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
     void TearDown() override {
         std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, ignored);
         fs::remove_all(dir, ignored);
     }
 
@@ -83,4 +86,42 @@ TEST_F(ReplaceTest, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
     char temp[512];
     EXPECT_EQ(_lcreatReplacement((dir / "plain" / "c.RUL").c_str(), temp, sizeof temp), HFILE_ERROR);
     EXPECT_EQ(entries(), 2u);
+}
+
+namespace {
+using WriteProtection = ReplaceTest;
+}  // namespace
+
+// Root may write anywhere, so under root these run as nobody in the entry
+// platform_tests.WriteProtection.AsNobody.
+TEST_F(WriteProtection, AProtectedFileOrFolderIsRefusedAndTheFileLeftAsItWas) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere: platform_tests.WriteProtection.AsNobody runs this";
+    struct Case {
+        const char* what;
+        fs::perms file, folder;
+    };
+    const Case cases[] = {
+        {"read-only file", fs::perms(0444), fs::perms(0755)},
+        {"read-only file in a read-only folder", fs::perms(0444), fs::perms(0555)},
+        {"writable file in a read-only folder", fs::perms(0644), fs::perms(0555)},
+    };
+    const fs::path target = dir / "kept.RUL";
+    put(target, "old contents");
+    for (const Case& c : cases) {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::permissions(target, c.file);
+        fs::permissions(dir, c.folder);
+        char temp[512] = "";
+        errno = 0;
+        const HFILE f = _lcreatReplacement(target.c_str(), temp, sizeof temp);
+        EXPECT_EQ(f, HFILE_ERROR) << c.what;
+        EXPECT_EQ(errno, EACCES) << c.what;  // the reason the message gives
+        if (f != HFILE_ERROR) {
+            _lclose(f);
+            fs::remove(temp);
+        }
+        EXPECT_EQ(contents(target), "old contents") << c.what;
+        EXPECT_EQ(fs::status(target).permissions(), c.file) << c.what;
+        EXPECT_EQ(entries(), 1u) << c.what;  // no temporary file left
+    }
 }
