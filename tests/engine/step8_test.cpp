@@ -70,7 +70,9 @@ TEST_P(Step8Test, StepEqualsTheSixteenBitStepAndWritesOnlyTheRing) {
             const std::string where = "width " + std::to_string(width) + " trial " + std::to_string(trial);
             ASSERT_EQ(std::vector<int16_t>(next, next + width), expected) << where;
             for (const uint8_t* p = buffer.data(); p < buffer.data() + buffer.size(); ++p) {
-                if (p < next || p >= next + width) ASSERT_EQ(*p, cellGuard) << where << ": cell " << (p - next);
+                if (p < next || p >= next + width) {
+                    ASSERT_EQ(*p, cellGuard) << where << ": cell " << (p - next);
+                }
             }
         }
     }
