@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <immintrin.h>
 #include <map>
 #include <random>
 #include <string>
@@ -18,6 +17,11 @@
 
 #include "engine/step8.h"
 #include "engine/step_kernel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define STRATILE_HAND_KERNEL 1
+#endif
 
 namespace {
 
@@ -45,6 +49,7 @@ struct Lines {
     }
 };
 
+#if defined(STRATILE_HAND_KERNEL)
 // The plainest AVX2 step over 8-bit cells: the three neighbours added and
 // looked up in the rule with one byte shuffle, 32 cells at a time, the last
 // vector overlapping the one before; the ring's two ends one by one.
@@ -69,6 +74,7 @@ bool cpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+#endif
 
 // The run loop's row done cell by cell: draw the cell, then compute its
 // next state.
@@ -139,12 +145,14 @@ void registerAll() {
                 referenceStepDraw(cur, next, width, lines.rule, lines.colours, lines.pixels.data());
             });
         });
+#if defined(STRATILE_HAND_KERNEL)
         add(benchName("step8", "hand", width), [width](benchmark::State& state) {
             if (!cpuHasAvx2()) return state.SkipWithError("CPU lacks AVX2");
             runSteps8(state, width, [width](const uint8_t* cur, uint8_t* next, Lines& lines) {
                 handStep8(cur, next, width, lines.rule);
             });
         });
+#endif
         for (const Kernel& k : kernels8) {
             add(benchName("step8", k.name, width), [width, k](benchmark::State& state) {
                 if (!setStep8Kernel(k.kind)) return state.SkipWithError("CPU lacks this variant");
