@@ -69,8 +69,8 @@ void stepsReference(benchmark::State& state) {
 void steps(benchmark::State& state) {
     const PictureSpec& p = picture();
     for (auto _ : state) {
-        int16_t sink = 0;
-        growGenerations(p.rule, p.line, p.height, [&](int, const int16_t* cells) { sink ^= cells[0]; });
+        uint8_t sink = 0;
+        growGenerations(p.rule, p.line, p.height, [&](int, const uint8_t* cells) { sink = static_cast<uint8_t>(sink ^ cells[0]); });
         benchmark::DoNotOptimize(sink);
     }
 }
@@ -79,16 +79,16 @@ void stepsAndPacking(benchmark::State& state) {
     const PictureSpec& p = picture();
     std::vector<uint8_t> row((kWidth + 3) / 4);
     for (auto _ : state) {
-        growGenerations(p.rule, p.line, p.height, [&](int, const int16_t* cells) {
+        growGenerations(p.rule, p.line, p.height, [&](int, const uint8_t* cells) {
             packTwoBitRow(cells, kWidth, row.data());
             benchmark::ClobberMemory();
         });
     }
 }
 
-// On one thread.
+// Arg: threads that compress.
 void png(benchmark::State& state) {
-    const PngCompression compression{};
+    const PngCompression compression{static_cast<int>(state.range(0))};
     size_t bytes = 0;
     for (auto _ : state) {
         MemorySink out;
@@ -100,12 +100,14 @@ void png(benchmark::State& state) {
 }
 
 // The whole of stratile-render's work for one picture file: arg 0 the
-// picture (0 initial, 1 chaotic), the format by the name.
+// picture (0 initial, 1 chaotic), arg 1 (a PNG's) the threads that
+// compress, the format by the name.
 void file(benchmark::State& state, const char* extension) {
     const PictureSpec& p = picture(static_cast<int>(state.range(0)));
+    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
     const std::string path = target((std::string("picture.") + extension).c_str());
     for (auto _ : state)
-        if (renderPictureFile(p, path)) return state.SkipWithError("render failed");
+        if (renderPictureFile(p, path, threads)) return state.SkipWithError("render failed");
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
@@ -143,18 +145,19 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("render/steps", steps),
                     benchmark::RegisterBenchmark("render/steps+packing", stepsAndPacking)})
         b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark("render/png", png)
-        ->Arg(0)
-        ->Arg(1)
+    // stratile-render compresses on all cores unless told otherwise.
+    const int cores = defaultThreadCount();
+    benchmark::RegisterBenchmark("render/png", png)->Arg(1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("file/bmp", file, "bmp")
+        ->ArgsProduct({{0, 1}, {0}})
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
         ->ComputeStatistics("min", fastest);
-    for (const char* extension : {"bmp", "png"})
-        benchmark::RegisterBenchmark((std::string("file/") + extension).c_str(), file, extension)
-            ->Arg(0)
-            ->Arg(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("file/png", file, "png")
+        ->ArgsProduct({{0, 1}, cores > 1 ? std::vector<int64_t>{1, cores} : std::vector<int64_t>{1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
     for (auto* b : {benchmark::RegisterBenchmark("sheet/file", sheet),
                     benchmark::RegisterBenchmark("sheet/canvas", sheetCanvas)})
         b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
@@ -171,35 +174,45 @@ int main(int argc, char** argv) {
     if (!reporter) return 1;
     std::FILE* out = reporter->ratios();
 
-    const auto& b = reporter->fastestCpu;
-    auto time = [&](const char* name) { return b.count(name) ? b.at(name) : 0.0; };
-    const double reference = time("render/steps_reference"), stepping = time("render/steps"),
-                 packed = time("render/steps+packing"), whole = time("render/png/0");
+    // Medians of the repetitions; the fastest repetition in brackets.
+    auto find = [](const std::map<std::string, double>& m, const std::string& name) {
+        const auto it = m.find(name);
+        return it == m.end() ? 0.0 : it->second;
+    };
+    auto cpu = [&](const char* name) { return find(reporter->medianCpu, name); };
+    const double reference = cpu("render/steps_reference"), stepping = cpu("render/steps"),
+                 packed = cpu("render/steps+packing"), whole = cpu("render/png/1");
     if (stepping > 0 && packed > 0 && whole > 0) {
         const double packing = std::max(packed - stepping, 0.0), encoding = std::max(whole - packed, 0.0);
-        std::fprintf(out, "\n%d x %d PNG to memory (processor time): %.1f ms in all\n", kWidth, kHeight, whole * 1e3);
+        std::fprintf(out, "\n%d x %d PNG to memory on one thread (processor time, medians): %.1f ms in all\n", kWidth,
+                     kHeight, whole * 1e3);
         std::fprintf(out, "  steps    %6.1f ms  %4.1f%%  (%.2f G cell updates/s; %.1fx the plain reference step)\n",
-                    stepping * 1e3, 100 * stepping / whole, double(kWidth) * (kHeight - 1) / stepping / 1e9,
-                    reference / stepping);
+                     stepping * 1e3, 100 * stepping / whole, double(kWidth) * (kHeight - 1) / stepping / 1e9,
+                     reference / stepping);
         std::fprintf(out, "  packing  %6.1f ms  %4.1f%%\n", packing * 1e3, 100 * packing / whole);
         std::fprintf(out, "  encoding %6.1f ms  %4.1f%%\n", encoding * 1e3, 100 * encoding / whole);
-        if (time("render/png/1") > 0)
-            std::fprintf(out, "  (zlib's default compression would take %.1f ms in all)\n", time("render/png/1") * 1e3);
     }
-    const auto& real = reporter->fastestReal;
-    std::fprintf(out, "\nfiles on %s (real time)\n", folder().c_str());
+    std::fprintf(out, "\nfiles on %s (real time, medians; fastest in brackets)\n", folder().c_str());
+    auto real = [&](const std::string& name) {
+        return std::pair{find(reporter->medianReal, name), find(reporter->fastestReal, name)};
+    };
     for (const char* which : {"0", "1"}) {
-        const auto bmp = real.find(std::string("file/bmp/") + which), png = real.find(std::string("file/png/") + which);
-        if (bmp == real.end() || png == real.end()) continue;
-        std::fprintf(out, "%d x %d %s rule: png %.1f ms against bmp %.1f ms, ratio %.2fx\n", kWidth, kHeight,
-                     *which == '0' ? "initial" : "chaotic", png->second * 1e3, bmp->second * 1e3,
-                     png->second / bmp->second);
+        const auto bmp = real(std::string("file/bmp/") + which + "/0");
+        if (bmp.first <= 0) continue;
+        for (int threads : {1, cores}) {
+            const auto png = real(std::string("file/png/") + which + "/" + std::to_string(threads));
+            if (png.first <= 0) continue;
+            std::fprintf(out, "%d x %d %s rule, PNG on %d thread%s: png %.1f ms against bmp %.1f ms, ratio %.2fx (%.2fx)\n",
+                         kWidth, kHeight, *which == '0' ? "initial" : "chaotic", threads, threads == 1 ? "" : "s",
+                         png.first * 1e3, bmp.first * 1e3, png.first / bmp.first, png.second / bmp.second);
+            if (cores == 1) break;
+        }
     }
-    const auto sheetFile = real.find("sheet/file"), canvas = real.find("sheet/canvas");
-    if (sheetFile != real.end() && canvas != real.end())
+    const auto sheetFile = real("sheet/file"), canvas = real("sheet/canvas");
+    if (sheetFile.first > 0 && canvas.first > 0)
         std::fprintf(out, "contact sheet of 100 rules: %.1f ms, thumbnails alone %.1f ms, encoding and file %.0f%%\n",
-                     sheetFile->second * 1e3, canvas->second * 1e3,
-                     100 * std::max(sheetFile->second - canvas->second, 0.0) / sheetFile->second);
+                     sheetFile.first * 1e3, canvas.first * 1e3,
+                     100 * std::max(sheetFile.first - canvas.first, 0.0) / sheetFile.first);
     benchmark::Shutdown();
     return 0;
 }

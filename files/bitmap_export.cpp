@@ -117,7 +117,7 @@ bool writeBitmapRows(ByteSink& file, HWND progress) {
     if (!out.write(header.data(), header.size())) return false;
     uint64_t position = header.size();
     uint32_t filled = 0;
-    const bool grown = regrowPage([&](int16_t g, const int16_t* cells) {
+    const bool grown = regrowPage([&](int16_t g, const uint8_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
         packBitmapRow(cells, a.lineWidth, block.data() + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
         if (++filled < perBlock && g != a.screenHeight - 1) return true;
@@ -146,7 +146,7 @@ bool writePngRows(ByteSink& out, HWND progress) {
     // the packed rows are kept (two bits a cell) and written last first.
     const bool upwards = a.drawUpwards != 0;
     std::vector<uint8_t> rows(upwards ? rowBytes * height : rowBytes);
-    bool written = regrowPage([&](int16_t g, const int16_t* cells) {
+    bool written = regrowPage([&](int16_t g, const uint8_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
         uint8_t* row = rows.data() + (upwards ? rowBytes * static_cast<size_t>(g) : 0);
         packTwoBitRow(cells, width, row);

@@ -19,7 +19,7 @@ void drawThumbnail(const SheetSpec& spec, const SheetLayout& layout, size_t i, u
     const auto top = static_cast<size_t>(layout.top(i));
     const PictureSpec& look = spec.look;
     const size_t cells = look.line.size(), k = static_cast<size_t>(look.scale);
-    growGenerations(ruleFromCode(spec.codes[i]), look.line, look.height, [&](int g, const int16_t* line) {
+    growGenerations(ruleFromCode(spec.codes[i]), look.line, look.height, [&](int g, const uint8_t* line) {
         const int row = look.upwards ? look.height - 1 - g : g;
         uint8_t* first = canvas + (top + static_cast<size_t>(row) * k) * stride + left;
         for (size_t c = 0; c < cells; ++c) std::memset(first + c * k, line[c] & 3, k);

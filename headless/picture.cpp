@@ -19,14 +19,14 @@ int64_t pictureWidth(const PictureSpec& spec) { return static_cast<int64_t>(spec
 int64_t pictureHeight(const PictureSpec& spec) { return int64_t{spec.height} * spec.scale; }
 
 // The line at the picture's scale, in `scaled` when it has to be widened.
-const int16_t* atScale(const PictureSpec& spec, const int16_t* cells, std::vector<int16_t>& scaled) {
+const uint8_t* atScale(const PictureSpec& spec, const uint8_t* cells, std::vector<uint8_t>& scaled) {
     if (spec.scale == 1) return cells;
     scaleCells(cells, spec.line.size(), spec.scale, scaled.data());
     return scaled.data();
 }
 
-void unpackTwoBitRow(const uint8_t* packed, size_t count, int16_t* cells) {
-    for (size_t i = 0; i < count; ++i) cells[i] = static_cast<int16_t>((packed[i / 4] >> (6 - 2 * (i % 4))) & 3);
+void unpackTwoBitRow(const uint8_t* packed, size_t count, uint8_t* cells) {
+    for (size_t i = 0; i < count; ++i) cells[i] = static_cast<uint8_t>((packed[i / 4] >> (6 - 2 * (i % 4))) & 3);
 }
 
 // Calls row(cells) for generations height-1 down to 0, the generations kept
@@ -35,13 +35,13 @@ template <typename Row>
 void generationsLastFirst(const PictureSpec& spec, Row&& row) {
     const size_t cells = spec.line.size(), stride = (cells + 3) / 4;
     std::vector<uint8_t> kept(stride * static_cast<size_t>(spec.height));
-    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* line) {
+    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const uint8_t* line) {
         packTwoBitRow(line, cells, kept.data() + stride * static_cast<size_t>(g));
     });
-    std::vector<int16_t> line(cells);
+    std::vector<uint8_t> line(cells);
     for (int g = spec.height - 1; g >= 0; --g) {
         unpackTwoBitRow(kept.data() + stride * static_cast<size_t>(g), cells, line.data());
-        if (!row(static_cast<const int16_t*>(line.data()))) return;
+        if (!row(static_cast<const uint8_t*>(line.data()))) return;
     }
 }
 
@@ -65,17 +65,17 @@ std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureF
     return std::nullopt;
 }
 
-void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out) {
+void scaleCells(const uint8_t* cells, size_t count, int scale, uint8_t* out) {
     for (size_t i = 0; i < count; ++i, out += scale) std::fill_n(out, scale, cells[i]);
 }
 
 bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression) {
     const auto width = static_cast<uint32_t>(pictureWidth(spec));
     PngWriter png(out, width, static_cast<uint32_t>(pictureHeight(spec)), 2, spec.colours, compression);
-    std::vector<int16_t> scaled(width);
+    std::vector<uint8_t> scaled(width);
     std::vector<uint8_t> row(PngWriter::rowBytes(width, 2));
     bool ok = true;
-    auto emit = [&](const int16_t* cells) {
+    auto emit = [&](const uint8_t* cells) {
         packTwoBitRow(atScale(spec, cells, scaled), width, row.data());
         for (int k = 0; k < spec.scale && ok; ++k) ok = png.row(row.data());
         return ok;
@@ -84,7 +84,7 @@ bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression comp
     if (spec.upwards)
         generationsLastFirst(spec, emit);
     else
-        growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
             if (ok) emit(cells);
         });
     return ok && png.finish();
@@ -97,23 +97,23 @@ bool writePictureBmp(const PictureSpec& spec, ByteSink& out) {
     const auto height = static_cast<int16_t>(pictureHeight(spec));
     const auto header = bitmapHeader(width, height, spec.colours);
     if (!out.write(header.data(), header.size())) return false;
-    std::vector<int16_t> scaled(static_cast<size_t>(width));
+    std::vector<uint8_t> scaled(static_cast<size_t>(width));
     std::vector<uint8_t> row(bitmapRowBytes(width));
     bool ok = true;
     // In file order: each generation's rows one after another.
-    auto emit = [&](const int16_t* cells) {
+    auto emit = [&](const uint8_t* cells) {
         packBitmapRow(atScale(spec, cells, scaled), width, row.data());
         for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
         return ok;
     };
     if (spec.upwards) {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
             if (ok) emit(cells);
         });
     } else if (!out.seekable()) {
         generationsLastFirst(spec, emit);
     } else {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* cells) {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int g, const uint8_t* cells) {
             if (!ok) return;
             packBitmapRow(atScale(spec, cells, scaled), width, row.data());
             // The generation's bottom row first: its rows are consecutive.

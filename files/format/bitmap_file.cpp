@@ -59,6 +59,12 @@ void packBitmapRow(const int16_t* cells, int16_t lineWidth, uint8_t* row) {
     if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
 }
 
+void packBitmapRow(const uint8_t* cells, int16_t lineWidth, uint8_t* row) {
+    const uint32_t width = cellCount(lineWidth), used = (width + 1) / 2, rowBytes = bitmapRowBytes(lineWidth);
+    packFourBitRow(cells, width, row);
+    if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
+}
+
 void packBitmapRowPlain(const int16_t* cells, int16_t lineWidth, uint8_t* row) {
     const uint32_t width = cellCount(lineWidth), used = (width + 1) / 2, rowBytes = bitmapRowBytes(lineWidth);
     packFourBitRowPlain(cells, width, row);
