@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -134,7 +135,11 @@ int main(int argc, char** argv) {
                                                            {"export", exportFileOnly},
                                                            {"png", exportPng}};
             for (auto [what, body] : bodies)
-                benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+                benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.05)
+                    ->MeasureProcessCPUTime()
+                    ->UseRealTime();
         }
         // Repetitions in random order, so that bursts of other load hit every
         // part alike; flags given on the command line come later and win.
@@ -144,26 +149,34 @@ int main(int argc, char** argv) {
             "--benchmark_report_aggregates_only=true",
         });
         if (!reporter) return 1;
-        // Medians of the repetitions where there are some, else the fastest.
-        const auto& seconds = reporter->medianReal.empty() ? reporter->fastestReal : reporter->medianReal;
-        std::fprintf(reporter->ratios(), "\nfile on %s, real time, %s\n", folder.c_str(),
-                     reporter->medianReal.empty() ? "fastest run" : "medians");
-        for (Screen s : screens) {
-            for (const char* steps : {"steps", "steps8"}) {
-                auto base = seconds.find(name(steps, s));
-                if (base == seconds.end()) continue;
-                for (const char* what : {"export", "export+window", "png"}) {
-                    auto it = seconds.find(name(what, s));
-                    if (it == seconds.end()) continue;
-                    std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, %s alone %.2f ms, ratio %.1fx\n", s.width,
-                                 s.height, what, it->second * 1e3, steps, base->second * 1e3, it->second / base->second);
+        // Medians of the repetitions where there are some, else the fastest;
+        // in real time, as a user waits, and in the processor time of all
+        // the process's threads, the work done, which other load on the
+        // machine changes far less.
+        const bool medians = !reporter->medianReal.empty();
+        auto print = [&](const std::map<std::string, double>& seconds, const char* kind) {
+            std::fprintf(reporter->ratios(), "\nfile on %s, %s, %s\n", folder.c_str(), kind,
+                         medians ? "medians" : "fastest run");
+            for (Screen s : screens) {
+                for (const char* steps : {"steps", "steps8"}) {
+                    auto base = seconds.find(name(steps, s));
+                    if (base == seconds.end()) continue;
+                    for (const char* what : {"export", "export+window", "png"}) {
+                        auto it = seconds.find(name(what, s));
+                        if (it == seconds.end()) continue;
+                        std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, %s alone %.2f ms, ratio %.1fx\n", s.width,
+                                     s.height, what, it->second * 1e3, steps, base->second * 1e3,
+                                     it->second / base->second);
+                    }
                 }
+                auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
+                if (bmp != seconds.end() && png != seconds.end())
+                    std::fprintf(reporter->ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
+                                 s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
             }
-            auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
-            if (bmp != seconds.end() && png != seconds.end())
-                std::fprintf(reporter->ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
-                             s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
-        }
+        };
+        print(medians ? reporter->medianReal : reporter->fastestReal, "real time");
+        print(medians ? reporter->medianCpu : reporter->fastestCpu, "processor time of the process");
         if (automaton.startLine) shutDown();
         resetProgramState();
         plat::resetPlatform();

@@ -152,11 +152,13 @@ int main(int argc, char** argv) {
         ->ArgsProduct({{0, 1}, {0}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("file/png", file, "png")
         ->ArgsProduct({{0, 1}, cores > 1 ? std::vector<int64_t>{1, cores} : std::vector<int64_t>{1}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->ComputeStatistics("min", fastest);
     for (auto* b : {benchmark::RegisterBenchmark("sheet/file", sheet),
                     benchmark::RegisterBenchmark("sheet/canvas", sheetCanvas)})
@@ -205,6 +207,14 @@ int main(int argc, char** argv) {
             std::fprintf(out, "%d x %d %s rule, PNG on %d thread%s: png %.1f ms against bmp %.1f ms, ratio %.2fx (%.2fx)\n",
                          kWidth, kHeight, *which == '0' ? "initial" : "chaotic", threads, threads == 1 ? "" : "s",
                          png.first * 1e3, bmp.first * 1e3, png.first / bmp.first, png.second / bmp.second);
+            // The work of all the process's threads, which other load on
+            // the machine changes far less.
+            const std::string pngName = std::string("file/png/") + which + "/" + std::to_string(threads);
+            const double pngWork = find(reporter->medianCpu, pngName),
+                         bmpWork = find(reporter->medianCpu, std::string("file/bmp/") + which + "/0");
+            if (pngWork > 0 && bmpWork > 0)
+                std::fprintf(out, "    processor time of the process: png %.1f ms against bmp %.1f ms, ratio %.2fx\n",
+                             pngWork * 1e3, bmpWork * 1e3, pngWork / bmpWork);
             if (cores == 1) break;
         }
     }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
+#include "files/format/queued_sink.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ std::string lowerCase(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return s;
 }
+
+// Bitmap rows are handed to the writing thread in blocks of about this
+// size; the widest row (32767 pixels) is 16384 bytes.
+constexpr size_t kBmpBlockBytes = 256 * 1024;
 
 int64_t pictureWidth(const PictureSpec& spec) { return static_cast<int64_t>(spec.line.size()) * spec.scale; }
 int64_t pictureHeight(const PictureSpec& spec) { return int64_t{spec.height} * spec.scale; }
@@ -92,37 +98,57 @@ bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression comp
 
 // Rows go to the file where the program's export puts them: bottom-up,
 // generation 0 last when drawing downwards, first when drawing upwards.
-bool writePictureBmp(const PictureSpec& spec, ByteSink& out) {
+// Another thread writes one block of rows while the next is grown.
+bool writePictureBmp(const PictureSpec& spec, ByteSink& file) {
     const auto width = static_cast<int16_t>(pictureWidth(spec));
     const auto height = static_cast<int16_t>(pictureHeight(spec));
+    QueuedSink out(file);
     const auto header = bitmapHeader(width, height, spec.colours);
     if (!out.write(header.data(), header.size())) return false;
+    const size_t rowBytes = bitmapRowBytes(width);
     std::vector<uint8_t> scaled(static_cast<size_t>(width));
-    std::vector<uint8_t> row(bitmapRowBytes(width));
+    std::vector<uint8_t> row(rowBytes);
     bool ok = true;
-    // In file order: each generation's rows one after another.
-    auto emit = [&](const uint8_t* cells) {
-        packBitmapRow(atScale(spec, cells, scaled), width, row.data());
-        for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
-        return ok;
-    };
-    if (spec.upwards) {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
-            if (ok) emit(cells);
-        });
-    } else if (!out.seekable()) {
-        generationsLastFirst(spec, emit);
-    } else {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int g, const uint8_t* cells) {
-            if (!ok) return;
+    if (spec.upwards || !out.seekable()) {
+        // In file order, each generation's rows one after another; the
+        // queue gathers them into blocks.
+        auto emit = [&](const uint8_t* cells) {
             packBitmapRow(atScale(spec, cells, scaled), width, row.data());
-            // The generation's bottom row first: its rows are consecutive.
-            const auto y = static_cast<int16_t>(g * spec.scale + spec.scale - 1);
-            ok = out.seek(bitmapRowOffset(y, height, width, 0));
             for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
-        });
+            return ok;
+        };
+        if (spec.upwards)
+            growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
+                if (ok) emit(cells);
+            });
+        else
+            generationsLastFirst(spec, emit);
+        return out.finish() && ok;
     }
-    return ok;
+    // Drawn downwards, each row lies one row lower in the file than the one
+    // before: a block fills from its end and goes to its place in one write.
+    const size_t perBlock = std::max<size_t>(1, kBmpBlockBytes / rowBytes);
+    std::vector<uint8_t> block = out.block(perBlock * rowBytes);
+    size_t filled = 0;
+    int y = 0;  // the next row from the top
+    growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
+        if (!ok) return;
+        const uint8_t* line = atScale(spec, cells, scaled);
+        if (spec.scale > 1) packBitmapRow(line, width, row.data());
+        for (int k = 0; k < spec.scale && ok; ++k, ++y) {
+            uint8_t* slot = block.data() + (perBlock - 1 - filled) * rowBytes;
+            if (spec.scale > 1)
+                std::memcpy(slot, row.data(), rowBytes);
+            else
+                packBitmapRow(line, width, slot);
+            if (++filled < perBlock && y + 1 < height) continue;
+            ok = out.writeBlock(std::exchange(block, {}), (perBlock - filled) * rowBytes, filled * rowBytes,
+                                bitmapRowOffset(static_cast<int16_t>(y), height, width, 0));
+            filled = 0;
+            if (ok && y + 1 < height) block = out.block(perBlock * rowBytes);
+        }
+    });
+    return out.finish() && ok;
 }
 
 uint64_t pictureRawBytes(const PictureSpec& spec, PictureFormat format) {
