@@ -78,6 +78,11 @@ bool equalShifted(const int16_t* a, const int16_t* b, int width, int k) {
     return std::memcmp(a + k, b, (width - k) * cell) == 0 && std::memcmp(a, b + width - k, k * cell) == 0;
 }
 
+// A cycle short enough to look periodic to the eye.
+bool inShortCycle(const RuleStats& s, const ClassThresholds& t) {
+    return s.cycleAt >= 0 && s.period <= t.periodicCycle;
+}
+
 }  // namespace
 
 const char* className(RuleClass c) {
@@ -92,19 +97,19 @@ const char* className(RuleClass c) {
 
 bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return false;
-    if (s.cycleAt >= 0) return s.cycleAt > t.longTransient * p.generations;
-    return s.defects <= t.probedDefects;
+    if (inShortCycle(s, t)) return s.cycleAt > t.longTransient * p.generations;
+    return s.defects >= 0 && s.defects <= t.probedDefects;
 }
 
 RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return RuleClass::Uniform;
-    const bool cycled = s.cycleAt >= 0;
+    const bool cycled = inShortCycle(s, t);
     if (!s.probed) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     const DefectStats& d = s.probe;
+    if (d.share < t.fewDefects) return RuleClass::Periodic;
     if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)
         return cycled ? RuleClass::Periodic : RuleClass::Disordered;
-    if (d.share < t.fewDefects || d.turnover < t.movingDefects || d.crossing < t.crossingDefects)
-        return RuleClass::Periodic;
+    if (d.crossing < t.crossingDefects) return RuleClass::Periodic;
     return RuleClass::Complex;
 }
 
@@ -115,10 +120,9 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     // Each factor climbs from 0 to 1 around its threshold of the class.
     const double some = ramp(d.share / (2 * t.fewDefects));
     const double ordered = ramp((t.disorderedDefects + 0.15 - d.share) / 0.2);
-    const double moving = ramp(d.turnover / (2 * t.movingDefects));
     const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
     const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
-    return 100 * some * ordered * moving * meeting * background;
+    return 100 * some * ordered * meeting * background;
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
@@ -313,8 +317,9 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         }
         if (t > g / 2) inputEntropies_.push_back(inputEntropy(x, w));
         if (t > g - windowRows) windowPair(line(t - 1), x);
-        // Lines that died or cycled are not looked at for defects.
-        if (t == defects_.firstNeeded()) tracking = s.uniformAt < 0 && s.cycleAt < 0;
+        // Lines that died or entered a short cycle are not looked at for defects.
+        if (t == defects_.firstNeeded())
+            tracking = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);
         if (tracking) defects_.push(t, x);
         if (t == g) {
             s.finalCounts = counts;

@@ -35,7 +35,8 @@ struct RuleStats {
     double inputEntropy = 0;               // mean entropy of the neighbourhood sums over the second half, 0..1
     double inputEntropySd = 0;             // its standard deviation, over means of 8 generations
     double defects = -1;                   // share of defects in the window (see defects.h); -1: the line had
-                                           // become uniform or entered a cycle before the window, not measured
+                                           // become uniform or entered a short cycle before the window, not
+                                           // measured
     bool probed = false;                   // grown again, see kProbeScale
     DefectStats probe;                     // the defects of the probe's last rows
     double complexity = 0;                 // 0 to 100: more for more structure that moves and meets
@@ -52,19 +53,21 @@ constexpr int kProbeScale = 2;
 constexpr double kProbeWindow = 0.375;
 
 // The thresholds of the class, applied in this order: a line that became
-// uniform is uniform; one that entered a cycle early is periodic; one whose
-// window is mostly defects is disordered. The others were probed: many
-// defects, or defects with no common motion, are disorder (or, for a line
-// that cycled, periodic after all); few defects, defects that stand still, or
-// defects that all drift together make a periodic line; defects that move
-// and cross each other on a background are complex.
+// uniform is uniform; one that entered a short cycle early is periodic (a
+// long cycle, on a small ring, can be chaos that repeats: such a line is
+// looked at as if it had not cycled); one whose window is mostly defects is
+// disordered. The others were probed: almost no defects make a settled,
+// periodic line; many defects, or defects with no common motion, are
+// disorder (or, for a line in a short cycle, periodic after all); defects
+// that all drift together make a periodic line; defects that cross each
+// other on a background are complex.
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
-    double probedDefects = 0.6;       // largest share of defects in the window of a rule that is probed
+    int32_t periodicCycle = 32;       // longest period of a cycle that makes a line periodic
+    double probedDefects = 0.55;      // largest share of defects in the window of a rule that is probed
+    double fewDefects = 0.02;         // probe: share of defects below which the line has settled
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
-    double coherentMotion = 0.4;      // probe: coherence below which it is disorder
-    double fewDefects = 0.04;         // probe: share of defects below which the line has settled
-    double movingDefects = 0.15;      // probe: turnover below which the defects stand still
+    double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
 };
 // Whether the survey probes a rule with these statistics of its own run.

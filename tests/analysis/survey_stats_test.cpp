@@ -89,7 +89,6 @@ TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
         EXPECT_EQ(a.defects, b.defects) << digits;
         EXPECT_EQ(a.probed, b.probed) << digits;
         EXPECT_EQ(a.probe.share, b.probe.share) << digits;
-        EXPECT_EQ(a.probe.turnover, b.probe.turnover) << digits;
         EXPECT_EQ(a.probe.coherence, b.probe.coherence) << digits;
         EXPECT_EQ(a.probe.crossing, b.probe.crossing) << digits;
         EXPECT_EQ(a.complexity, b.complexity) << digits;
