@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/rule_code.h"
+#include "headless/parallel.h"
 
 namespace {
 
@@ -56,21 +57,31 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
     std::condition_variable finished;
     std::atomic<size_t> nextBlock{0};
     std::atomic<bool> stop{false};
+    FirstFailure failure;
 
     auto work = [&] {
-        RuleSurveyor surveyor(params, startLine, probeLine);
-        for (size_t b; !stop && (b = nextBlock++) < blocks;) {
-            std::string lines;
-            const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);
-            for (size_t i = b * kBlockRules; i < end; ++i) lines += surveyCsvLine(surveyor.survey(codes[i]));
+        failure.run([&] {
+            RuleSurveyor surveyor(params, startLine, probeLine);
+            for (size_t b; !stop && (b = nextBlock++) < blocks;) {
+                std::string lines;
+                const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);
+                for (size_t i = b * kBlockRules; i < end; ++i) lines += surveyCsvLine(surveyor.survey(codes[i]));
+                std::lock_guard lock(mutex);
+                text[b] = std::move(lines);
+                done[b] = 1;
+                finished.notify_one();
+            }
+        });
+        // The writer waits for this thread's block: tell it that none comes.
+        if (failure.failed()) {
             std::lock_guard lock(mutex);
-            text[b] = std::move(lines);
-            done[b] = 1;
-            finished.notify_one();
+            finished.notify_all();
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(threads, 1); ++t) pool.emplace_back(work);
+    // No more threads than blocks: the others would only hold memory.
+    const size_t wanted = std::min(static_cast<size_t>(std::max(threads, 1)), blocks);
+    std::vector<std::thread> pool = startThreads(wanted, [&] { return std::thread(work); });
+    if (pool.empty()) work();  // not one thread to be had: all on this one, then written
 
     // Blocks go out in code order as soon as each one and all before it are done.
     bool ok = true;
@@ -78,12 +89,14 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
         std::string lines;
         {
             std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return done[b] != 0; });
+            finished.wait(lock, [&] { return done[b] != 0 || failure.failed(); });
+            if (!done[b]) break;
             lines.swap(text[b]);
         }
         ok = out.write(lines.data(), lines.size());
     }
-    stop = !ok;
+    stop = true;
     for (auto& thread : pool) thread.join();
+    failure.rethrow();
     return ok;
 }

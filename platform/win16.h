@@ -149,6 +149,7 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_SYSCOLORCHANGE = 0x0015, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
                WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C, WM_VKEYTOITEM = 0x002E, WM_CHARTOITEM = 0x002F,
                WM_SETFONT = 0x0030, WM_GETFONT = 0x0031, WM_NCCREATE = 0x0081, WM_NCDESTROY = 0x0082,
+               WM_GETDLGCODE = 0x0087,
                WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                WM_SYSKEYUP = 0x0105,
                WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
@@ -203,6 +204,8 @@ constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3;
 // Edit styles and messages
 constexpr DWORD ES_LEFT = 0x0, ES_AUTOHSCROLL = 0x80;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
+// WM_GETDLGCODE: keys a control handles itself rather than the dialog
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 // Dialog styles
 constexpr DWORD DS_MODALFRAME = 0x80;
 // Standard ids
@@ -323,6 +326,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();
+// Our own addition: a window's tooltip. The platform asks the window under
+// the resting mouse for it; lParam points to a TOOLTIPREQUEST whose point is
+// in the window's client coordinates. A window that has a tip there fills in
+// its text and the client rectangle it holds for, and returns nonzero.
+struct TOOLTIPREQUEST {
+    POINT point;
+    RECT area;
+    char text[80];
+};
+constexpr UINT WM_GETTOOLTIP = 0x03F0;
+
 // Our own addition: WaitMessage with a deadline. Sleeps until a message
 // waits or `milliseconds` have passed; TRUE when a message waits.
 BOOL WaitMessageTimeout(DWORD milliseconds);
@@ -435,20 +449,10 @@ UINT LocalSize(HLOCAL block);
 
 // ---- files -------------------------------------------------------------------------------------------
 HFILE _lopen(const char* path, int mode);
-HFILE _lcreat(const char* path, int attributes);
 UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
-// Saving without endangering the file saved over (our own addition): the new
-// contents go to a temporary file in the target's folder, which takes the
-// target's place in one step once it is complete. A target that exists but
-// may not be written is refused. The temporary file's path goes to tempPath.
-HFILE _lcreatReplacement(const char* path, char* tempPath, UINT tempSize);
-// Flushes the finished temporary file to disk and puts it in place of `path`;
-// when that fails the temporary file is removed and `path` is left as it was.
-BOOL _lreplace(const char* tempPath, const char* path);
-BOOL _lremove(const char* path);
 
 // ---- text --------------------------------------------------------------------------------------------
 const char* AnsiPrev(const char* start, const char* current);
