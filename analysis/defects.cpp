@@ -66,6 +66,39 @@ uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, 
     return countWindowImpl<true>(now, padded, pos, words);
 }
 
+// The background of row t (see defectsOf): `ring` holds kKeptRows rows of
+// two padded bit planes each, `stride` words apart; `same` has room for a
+// padded row. Each period's equality is taken over the padded words, whose
+// ends repeat the ring's other end, so that a cell's neighbours are the bits
+// beside it.
+[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t stride, int32_t t, int words,
+                                                  uint64_t lastMask, uint64_t* same, uint64_t* background) {
+    const size_t padded = size_t(words) + 2;
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * stride; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    for (int w = 0; w < words; ++w) background[w] = 0;
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        for (size_t w = 0; w < padded; ++w)
+            same[w] = ~((now[w] ^ then[w]) | (now[padded + w] ^ then[padded + w]) | (above[w] ^ thenAbove[w]) |
+                        (above[padded + w] ^ thenAbove[padded + w]));
+        uint64_t missing = 0;
+        for (int w = 0; w < words; ++w) {
+            const uint64_t c = same[w + 1];
+            background[w] |= c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63));
+            missing |= ~background[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
+        }
+        if (missing == 0) break;  // all background already
+    }
+}
+
+void backgroundPortable(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
+                        uint64_t* same, uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+}
+
 #if defined(STRATILE_DEFECT_KERNELS)
 // Sixteen cells a step; the other variants do the rest of a row the portable
 // way. A shift moves the wanted bit of each 16-bit cell to its sign, which
@@ -127,6 +160,18 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const int16_t
     }
 }
 
+__attribute__((target("avx2,popcnt"))) void backgroundAvx2(const uint64_t* ring, size_t stride, int32_t t,
+                                                           int words, uint64_t lastMask, uint64_t* same,
+                                                           uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt"))) void backgroundAvx512(const uint64_t* ring, size_t stride,
+                                                                         int32_t t, int words, uint64_t lastMask,
+                                                                         uint64_t* same, uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+}
+
 __attribute__((target("popcnt"))) uint64_t countPopcnt(const uint64_t* a, int words) { return countImpl(a, words); }
 __attribute__((target("popcnt"))) uint64_t countInPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
                                                          int words) {
@@ -140,6 +185,8 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 
 struct Kernels {
     void (*pack)(const int16_t* row, int width, uint64_t* lo, uint64_t* hi);
+    void (*background)(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
+                       uint64_t* same, uint64_t* background);
     uint64_t (*count)(const uint64_t* a, int words);
     uint64_t (*countIn)(const uint64_t* now, const uint64_t* padded, int pos, int words);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
@@ -150,30 +197,13 @@ Kernels kernelsFor(StepKernel k) {
 #if defined(STRATILE_DEFECT_KERNELS)
     switch (k) {
         case StepKernel::Portable: break;
-        case StepKernel::SSE2: return {packSse2, countPortable, countInPortable, countOutPortable};
-        case StepKernel::AVX2: return {packAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
-        case StepKernel::AVX512: return {packAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, countInPortable, countOutPortable};
+        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::AVX512: return {packAvx512, backgroundAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
     }
 #endif
     (void)k;
-    return {packPortable, countPortable, countInPortable, countOutPortable};
-}
-
-// rotated[i] = bits[i - 1] and bits[i + 1] around the ring, both anded in.
-void andNeighbours(uint64_t* bits, int width, int words, uint64_t lastMask) {
-    const int lastWord = (width - 1) / 64, lastBit = (width - 1) % 64;
-    const uint64_t first = bits[0] & 1, last = (bits[lastWord] >> lastBit) & 1;
-    uint64_t carryIn = last;  // what enters bit 0 from the left
-    for (int w = 0; w < words; ++w) {
-        const uint64_t cur = bits[w];
-        const uint64_t fromLeft = (cur << 1) | carryIn;
-        const uint64_t next = w + 1 < words ? bits[w + 1] : 0;
-        uint64_t fromRight = (cur >> 1) | (next << 63);
-        if (w == lastWord) fromRight = (fromRight & ~(uint64_t(1) << lastBit)) | (first << lastBit);
-        carryIn = cur >> 63;
-        bits[w] = cur & fromLeft & fromRight;
-    }
-    bits[words - 1] &= lastMask;
+    return {packPortable, backgroundPortable, countPortable, countInPortable, countOutPortable};
 }
 
 }  // namespace
@@ -182,10 +212,11 @@ DefectTracker::DefectTracker(int width)
     : width_(width), words_((width + 63) / 64),
       lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)) {
     const size_t w = size_t(words_);
-    planes_.resize(2 * w * kKeptRows);
+    planes_.resize(2 * (w + 2) * kKeptRows);
+    packed_.resize(2 * w);
     defects_.resize(w * kDefectSlots);
     slotOf_.resize(kDefectSlots);
-    same_.resize(w);
+    same_.resize(w + 2);
     background_.resize(w);
     pad_.resize(w + 2);
     overlap_.resize(kShifts);
@@ -204,8 +235,8 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
     pairs_.clear();
 }
 
-const uint64_t* DefectTracker::planes(int32_t generation) const {
-    return planes_.data() + size_t(generation % kKeptRows) * 2 * size_t(words_);
+uint64_t* DefectTracker::planes(int32_t generation) {
+    return planes_.data() + size_t(generation % kKeptRows) * 2 * (size_t(words_) + 2);
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
@@ -231,24 +262,8 @@ void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
 // cells are equal where both of their bit planes are.
 void DefectTracker::defectsOf(int32_t t, uint64_t* out) {
     const size_t n = size_t(words_);
-    const uint64_t* now = planes(t);
-    const uint64_t* above = planes(t - 1);
-    std::fill(background_.begin(), background_.end(), 0);
-    for (int p = 1; p <= kDefectPeriods; ++p) {
-        const uint64_t* then = planes(t - p);
-        const uint64_t* thenAbove = planes(t - 1 - p);
-        uint64_t missing = 0;
-        for (size_t w = 0; w < n; ++w)
-            same_[w] = ~((now[w] ^ then[w]) | (now[n + w] ^ then[n + w]) | (above[w] ^ thenAbove[w]) |
-                         (above[n + w] ^ thenAbove[n + w]));
-        same_[n - 1] &= lastMask_;
-        andNeighbours(same_.data(), width_, words_, lastMask_);
-        for (size_t w = 0; w < n; ++w) {
-            background_[w] |= same_[w];
-            missing |= ~background_[w] & (w + 1 < n ? ~uint64_t(0) : lastMask_);
-        }
-        if (missing == 0) break;  // all background already
-    }
+    kernelsFor(activeStepKernel())
+        .background(planes_.data(), 2 * (n + 2), t, words_, lastMask_, same_.data(), background_.data());
     for (size_t w = 0; w < n; ++w) out[w] = ~background_[w];
     out[n - 1] &= lastMask_;
 }
@@ -283,8 +298,10 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
 void DefectTracker::push(int32_t generation, const int16_t* row) {
     if (generation < firstNeeded_ || generation > lastRow_) return;
     const Kernels k = kernelsFor(activeStepKernel());
-    uint64_t* slot = planes_.data() + size_t(generation % kKeptRows) * 2 * size_t(words_);
-    k.pack(row, width_, slot, slot + words_);
+    k.pack(row, width_, packed_.data(), packed_.data() + words_);
+    uint64_t* slot = planes(generation);
+    padded(packed_.data(), slot);
+    padded(packed_.data() + words_, slot + words_ + 2);
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);

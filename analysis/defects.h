@@ -47,15 +47,16 @@ private:
     void defectsOf(int32_t generation, uint64_t* out);
     void compareWithEarlier(const uint64_t* now, const uint64_t* before);
     void padded(const uint64_t* bits, uint64_t* out) const;
-    const uint64_t* planes(int32_t generation) const;
+    uint64_t* planes(int32_t generation);
 
     int width_, words_;
     uint64_t lastMask_;
     int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
     bool motion_ = false;
-    // The last kDefectPeriods + 2 rows as two bit planes (the low, then the
-    // high bit of each cell), generation g in slot g % (kDefectPeriods + 2).
-    Bits planes_;
+    // The last kDefectPeriods + 2 rows as two padded bit planes (the low,
+    // then the high bit of each cell), generation g in slot
+    // g % (kDefectPeriods + 2).
+    Bits planes_, packed_;
     Bits defects_;                 // the defects of the looked-at rows within kDefectLag of the newest
     std::vector<int32_t> slotOf_;  // whose defects each slot holds, -1 for none
     Bits same_, background_, pad_;

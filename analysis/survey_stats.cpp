@@ -98,13 +98,13 @@ const char* className(RuleClass c) {
 bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return false;
     if (inShortCycle(s, t)) return s.cycleAt > t.longTransient * p.generations;
-    return s.defects >= 0 && s.defects <= t.probedDefects;
+    return s.defects >= t.fewDefects && s.defects <= t.probedDefects;
 }
 
 RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return RuleClass::Uniform;
     const bool cycled = inShortCycle(s, t);
-    if (!s.probed) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    if (!s.probed) return cycled || s.defects < t.fewDefects ? RuleClass::Periodic : RuleClass::Disordered;
     const DefectStats& d = s.probe;
     if (d.share < t.fewDefects) return RuleClass::Periodic;
     if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)

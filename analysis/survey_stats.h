@@ -55,7 +55,8 @@ constexpr double kProbeWindow = 0.375;
 // The thresholds of the class, applied in this order: a line that became
 // uniform is uniform; one that entered a short cycle early is periodic (a
 // long cycle, on a small ring, can be chaos that repeats: such a line is
-// looked at as if it had not cycled); one whose window is mostly defects is
+// looked at as if it had not cycled); one whose window has almost no defects
+// has settled and is periodic; one whose window is mostly defects is
 // disordered. The others were probed: almost no defects make a settled,
 // periodic line; many defects, or defects with no common motion, are
 // disorder (or, for a line in a short cycle, periodic after all); defects
@@ -65,7 +66,7 @@ struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
     int32_t periodicCycle = 32;       // longest period of a cycle that makes a line periodic
     double probedDefects = 0.55;      // largest share of defects in the window of a rule that is probed
-    double fewDefects = 0.02;         // probe: share of defects below which the line has settled
+    double fewDefects = 0.02;         // share of defects (window or probe) below which the line has settled
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
