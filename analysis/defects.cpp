@@ -344,10 +344,44 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     std::copy(startLine.begin(), startLine.end(), a_.begin());
     for (int32_t t = 0; t <= generations_; ++t) {
         tracker_.push(t, a_.data());
+        if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) {
             stepLine(a_.data(), b_.data(), width_, rule.data());
             a_.swap(b_);
         }
     }
     return tracker_.result();
+}
+
+void RuleProbe::grow(std::vector<int16_t>& line, const RuleTable& rule, int steps) {
+    for (int t = 0; t < steps; ++t) {
+        stepLine(line.data(), b_.data(), width_, rule.data());
+        line.swap(b_);
+    }
+}
+
+double RuleProbe::spread(const RuleTable& rule) {
+    const int steps = spreadSteps();
+    if (steps < 1 || windowStart_.size() != size_t(width_)) return 0;
+    unchanged_ = windowStart_;
+    grow(unchanged_, rule, steps);
+    double sum = 0;
+    for (int k = 0; k < kSpreadChanges; ++k) {
+        changed_ = windowStart_;
+        // Evenly across the ring, to each of the other three states in turn.
+        const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
+        changed_[at] = int16_t((changed_[at] + 1 + k % 3) % 4);
+        grow(changed_, rule, steps);
+        int first = -1, last = -1, gap = 0;
+        for (int i = 0; i < width_; ++i) {
+            if (changed_[size_t(i)] == unchanged_[size_t(i)]) continue;
+            if (first < 0) first = i;
+            else gap = std::max(gap, i - last);
+            last = i;
+        }
+        if (first < 0) continue;  // the change died out
+        gap = std::max(gap, width_ - last + first);
+        sum += double(width_ - gap + 1) / double(2 * steps + 1);
+    }
+    return sum / kSpreadChanges;
 }

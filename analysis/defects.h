@@ -68,14 +68,30 @@ private:
     Bits pairs_;  // per compared row: its defects, then the widened earlier ones, padded
 };
 
+// Cells changed one at a time, across the ring, to see how far a change
+// spreads.
+constexpr int kSpreadChanges = 16;
+
 // Grows a rule on its own ring and tracks the defects of its last rows.
 class RuleProbe {
 public:
     RuleProbe(int width, int generations, int window);
     DefectStats run(const RuleTable& rule, const std::vector<int16_t>& startLine);
+    // After run(), with the same rule: how far a change of one cell in the
+    // line at the start of the window spreads in spreadSteps() generations.
+    // Per changed cell, the narrowest arc of the ring that holds every cell
+    // where the two lines then differ, as a share of the 2 x steps + 1 cells
+    // a change can reach at most; the mean over kSpreadChanges cells. Chaos
+    // spreads a change at nearly full speed both ways (near 1); particles on
+    // a background carry it slowly, or it dies (near 0).
+    double spread(const RuleTable& rule);
+    int spreadSteps() const { return std::min(width_, generations_) / 4; }
 
 private:
+    void grow(std::vector<int16_t>& line, const RuleTable& rule, int steps);
+
     int width_, generations_, window_;
     std::vector<int16_t> a_, b_;
+    std::vector<int16_t> windowStart_, unchanged_, changed_;
     DefectTracker tracker_;
 };

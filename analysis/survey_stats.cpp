@@ -110,6 +110,8 @@ RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThreshold
     if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)
         return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     if (d.crossing < t.crossingDefects) return RuleClass::Periodic;
+    if (cycled && d.coherence > t.sortedMotion) return RuleClass::Periodic;
+    if (s.spread > t.fastSpread) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     return RuleClass::Complex;
 }
 
@@ -122,7 +124,9 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     const double ordered = ramp((t.disorderedDefects + 0.15 - d.share) / 0.2);
     const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
     const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
-    return 100 * some * ordered * meeting * background;
+    const double unsorted = inShortCycle(s, t) ? ramp((t.sortedMotion + 0.1 - d.coherence) / 0.2) : 1.0;
+    const double slow = s.spread >= 0 ? ramp((t.fastSpread + 0.1 - s.spread) / 0.2) : 1.0;
+    return 100 * some * ordered * meeting * background * unsorted * slow;
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
@@ -362,8 +366,14 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         if (!probe_) probe_ = std::make_unique<RuleProbe>(wide, long_, int(kProbeWindow * long_));
         s.probe = probe_->run(rule, probeLine_);
     }
-    s.complexity = complexityScore(s);
     s.ruleClass = classify(s, p_);
+    // The spread costs as much as several probes: only what looks complex
+    // so far is tried.
+    if (s.ruleClass == RuleClass::Complex) {
+        s.spread = probe_->spread(rule);
+        s.ruleClass = classify(s, p_);
+    }
+    s.complexity = complexityScore(s);
     return s;
 }
 

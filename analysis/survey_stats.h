@@ -39,6 +39,9 @@ struct RuleStats {
                                            // measured
     bool probed = false;                   // grown again, see kProbeScale
     DefectStats probe;                     // the defects of the probe's last rows
+    double spread = -1;                    // how far a change of one cell spreads in the probe (see
+                                           // RuleProbe::spread), 0..1; -1: not measured, as for every rule
+                                           // that is not complex by the other measures
     double complexity = 0;                 // 0 to 100: more for more structure that moves and meets
     RuleClass ruleClass = RuleClass::Uniform;
 };
@@ -60,8 +63,11 @@ constexpr double kProbeWindow = 0.375;
 // disordered. The others were probed: almost no defects make a settled,
 // periodic line; many defects, or defects with no common motion, are
 // disorder (or, for a line in a short cycle, periodic after all); defects
-// that all drift together make a periodic line; defects that cross each
-// other on a background are complex.
+// that all drift together make a periodic line. Defects that cross each
+// other on a background are complex, unless the line entered a short cycle
+// and most of its probe's defects share one motion (gliders that have sorted
+// themselves into one drift), or a change of one cell spreads nearly as fast
+// as it can (chaos, or nested triangles, whose walls cross too: disorder).
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
     int32_t periodicCycle = 32;       // longest period of a cycle that makes a line periodic
@@ -70,6 +76,8 @@ struct ClassThresholds {
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
+    double sortedMotion = 0.65;       // probe: coherence above which the defects of a cycled line drift together
+    double fastSpread = 0.5;          // probe: spread above which it is disorder
 };
 // Whether the survey probes a rule with these statistics of its own run.
 bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});

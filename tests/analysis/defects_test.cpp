@@ -162,4 +162,25 @@ TEST(Defects, PicturesReadAsTheirMotion) {
     EXPECT_LT(specks.coherence, 0.1);
 }
 
+TEST(Defects, AChangeSpreadsAtFullSpeedInAnAdditiveRuleAndNotAtAllWhereEverythingDies) {
+    std::vector<int16_t> line(64);
+    uint32_t seed = 99;
+    for (auto& cell : line) cell = int16_t((seed = seed * 1103515245u + 12345u) >> 16 & 3);
+    RuleProbe probe(64, 64, 24);
+    ASSERT_EQ(probe.spreadSteps(), 16);
+    // The sum modulo 4: a change moves out one cell a generation each way,
+    // with the edge of its cone always changed, so every arc is 2 x 16 + 1.
+    const RuleTable additive = ruleFromCode(codeFromRule({0, 1, 2, 3, 0, 1, 2, 3, 0, 1}));
+    probe.run(additive, line);
+    EXPECT_EQ(probe.spread(additive), 1.0);
+    const RuleTable dies = ruleFromCode(0);
+    probe.run(dies, line);
+    EXPECT_EQ(probe.spread(dies), 0.0);
+    // On a ring too small for a whole cone, the arc is still the ring's at most.
+    RuleProbe tiny(4, 8, 4);
+    tiny.run(additive, {1, 2, 3, 0});
+    EXPECT_GE(tiny.spread(additive), 0.0);
+    EXPECT_LE(tiny.spread(additive), 1.0);
+}
+
 }  // namespace
