@@ -1,5 +1,7 @@
 #include "headless/start_line.h"
 
+#include <algorithm>
+
 #include "engine/automaton.h"
 
 std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* error) {
@@ -40,9 +42,13 @@ std::vector<int16_t> randomLine(int width, uint32_t seed) {
     std::vector<int16_t> line(static_cast<size_t>(width));
     const AutomatonState saved = automaton;
     automaton.seed = seed;
-    automaton.startLine = line.data();
-    automaton.lineWidth = static_cast<int16_t>(width);
-    randomStartLine();
+    // The record's width is 16-bit: a wider line (the survey's probe is twice
+    // the width) is drawn in pieces, the generator running on between them.
+    for (int from = 0; from < width; from += 32767) {
+        automaton.startLine = line.data() + from;
+        automaton.lineWidth = static_cast<int16_t>(std::min(width - from, 32767));
+        randomStartLine();
+    }
     automaton = saved;
     return line;
 }

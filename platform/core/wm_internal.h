@@ -151,5 +151,6 @@ void resetResources();
 void resetMemory();
 void resetSystemInformation();
 void resetClipboard();
+void resetCommonDialogs();
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QElapsedTimer>
@@ -66,6 +67,8 @@ private:
     QElapsedTimer sinceFlush_;
     std::map<HWND, QElapsedTimer> sincePresent_;
     std::map<HWND, bool> pushedShown_;
+    // Shown, and not yet drawn on the screen since.
+    std::set<HWND> awaitingMap_;
     std::unique_ptr<InputRouter> router_;
     bool syncingFocus_ = false;
     bool waitCursorShown_ = false;
