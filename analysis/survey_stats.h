@@ -76,7 +76,7 @@ struct ClassThresholds {
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
-    double sortedMotion = 0.65;       // probe: coherence above which the defects of a cycled line drift together
+    double sortedMotion = 0.8;        // probe: coherence above which the defects of a cycled line drift together
     double fastSpread = 0.5;          // probe: spread above which it is disorder
 };
 // Whether the survey probes a rule with these statistics of its own run.
