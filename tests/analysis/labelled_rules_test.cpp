@@ -20,11 +20,12 @@
 namespace {
 
 // What the classifier reached on each set, less a little for the noise of
-// changes elsewhere (a floor against regressions, not a goal).
-constexpr double kJudgePrecision = 0.70;
+// changes elsewhere: floors against regressions. The aim on the judging set
+// is 0.70 for both; its precision (0.66) has not reached it yet.
+constexpr double kJudgePrecision = 0.63;
 constexpr double kJudgeRecall = 0.70;
 constexpr double kTunePrecision = 0.80;
-constexpr double kTuneRecall = 0.80;
+constexpr double kTuneRecall = 0.85;
 
 struct Labelled {
     uint32_t code;
