@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/step8.h"
 #include "engine/step_kernel.h"
 
 #if defined(__x86_64__)
@@ -48,7 +49,7 @@ template <bool Not>
 
 // A row of cells 0..3 as two bit planes: lo[] the low bit of each cell, hi[]
 // the high bit, in the layout above.
-void packPortable(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+void packPortable(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
@@ -100,21 +101,18 @@ void backgroundPortable(const uint64_t* ring, size_t stride, int32_t t, int word
 }
 
 #if defined(STRATILE_DEFECT_KERNELS)
-// Sixteen cells a step; the other variants do the rest of a row the portable
-// way. A shift moves the wanted bit of each 16-bit cell to its sign, which
-// the signed pack to bytes keeps and the byte mask reads.
-void packSse2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+// Sixteen, 32 or 64 cells a step; the other variants do the rest of a row
+// the portable way. A 16-bit shift moves the wanted bit of each byte to its
+// top, which the byte mask reads.
+void packSse2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 16 <= width; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 8));
-        const uint32_t l = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 15), _mm_slli_epi16(b, 15))));
-        const uint32_t h = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 14), _mm_slli_epi16(b, 14))));
-        lo[i / 64] |= uint64_t(l) << (i % 64);
-        hi[i / 64] |= uint64_t(h) << (i % 64);
+        lo[i / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_slli_epi16(a, 7)))) << (i % 64);
+        hi[i / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_slli_epi16(a, 6)))) << (i % 64);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -122,19 +120,15 @@ void packSse2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
     }
 }
 
-__attribute__((target("avx2,popcnt"))) void packAvx2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+__attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 32 <= width; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 16));
-        // The pack works within 128-bit halves; the permute puts the bytes back in cell order.
-        const __m256i l = _mm256_packs_epi16(_mm256_slli_epi16(a, 15), _mm256_slli_epi16(b, 15));
-        const __m256i h = _mm256_packs_epi16(_mm256_slli_epi16(a, 14), _mm256_slli_epi16(b, 14));
-        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(l, 0xD8)))) << (i % 64);
-        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(h, 0xD8)))) << (i % 64);
+        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7)))) << (i % 64);
+        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 6)))) << (i % 64);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -142,17 +136,17 @@ __attribute__((target("avx2,popcnt"))) void packAvx2(const int16_t* row, int wid
     }
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const int16_t* row, int width, uint64_t* lo,
+__attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t* row, int width, uint64_t* lo,
                                                                    uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
-    const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
+    const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
     int i = 0;
-    for (; i + 32 <= width; i += 32) {
+    for (; i + 64 <= width; i += 64) {
         const __m512i cells = _mm512_loadu_si512(row + i);
-        lo[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, one)) << (i % 64);
-        hi[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, two)) << (i % 64);
+        lo[i / 64] = _mm512_test_epi8_mask(cells, one);
+        hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -184,7 +178,7 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 #endif
 
 struct Kernels {
-    void (*pack)(const int16_t* row, int width, uint64_t* lo, uint64_t* hi);
+    void (*pack)(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi);
     void (*background)(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
                        uint64_t* same, uint64_t* background);
     uint64_t (*count)(const uint64_t* a, int words);
@@ -295,7 +289,7 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
     }
 }
 
-void DefectTracker::push(int32_t generation, const int16_t* row) {
+void DefectTracker::push(int32_t generation, const uint8_t* row) {
     if (generation < firstNeeded_ || generation > lastRow_) return;
     const Kernels k = kernelsFor(activeStepKernel());
     k.pack(row, width_, packed_.data(), packed_.data() + words_);
@@ -341,21 +335,21 @@ RuleProbe::RuleProbe(int width, int generations, int window)
 
 DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& startLine) {
     tracker_.start(generations_ - window_ + 1, generations_, true);
-    std::copy(startLine.begin(), startLine.end(), a_.begin());
+    std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
     for (int32_t t = 0; t <= generations_; ++t) {
         tracker_.push(t, a_.data());
         if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) {
-            stepLine(a_.data(), b_.data(), width_, rule.data());
+            stepLine8(a_.data(), b_.data(), width_, rule.data());
             a_.swap(b_);
         }
     }
     return tracker_.result();
 }
 
-void RuleProbe::grow(std::vector<int16_t>& line, const RuleTable& rule, int steps) {
+void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps) {
     for (int t = 0; t < steps; ++t) {
-        stepLine(line.data(), b_.data(), width_, rule.data());
+        stepLine8(line.data(), b_.data(), width_, rule.data());
         line.swap(b_);
     }
 }
@@ -370,7 +364,7 @@ double RuleProbe::spread(const RuleTable& rule) {
         changed_ = windowStart_;
         // Evenly across the ring, to each of the other three states in turn.
         const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
-        changed_[at] = int16_t((changed_[at] + 1 + k % 3) % 4);
+        changed_[at] = uint8_t((changed_[at] + 1 + k % 3) % 4);
         grow(changed_, rule, steps);
         int first = -1, last = -1, gap = 0;
         for (int i = 0; i < width_; ++i) {

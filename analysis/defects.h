@@ -38,7 +38,7 @@ public:
     void start(int32_t firstLooked, int32_t lastRow, bool motion);
     // Row `generation` of the picture, cells 0 to 3; rows come in order from
     // 0 (rows before firstNeeded() may be left out).
-    void push(int32_t generation, const int16_t* row);
+    void push(int32_t generation, const uint8_t* row);
     int32_t firstNeeded() const { return firstNeeded_; }
     DefectStats result() const;
 
@@ -88,10 +88,10 @@ public:
     int spreadSteps() const { return std::min(width_, generations_) / 4; }
 
 private:
-    void grow(std::vector<int16_t>& line, const RuleTable& rule, int steps);
+    void grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps);
 
     int width_, generations_, window_;
-    std::vector<int16_t> a_, b_;
-    std::vector<int16_t> windowStart_, unchanged_, changed_;
+    std::vector<uint8_t> a_, b_;  // the lines are grown on 8-bit cells, twice as many a vector
+    std::vector<uint8_t> windowStart_, unchanged_, changed_;
     DefectTracker tracker_;
 };

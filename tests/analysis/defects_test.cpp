@@ -88,7 +88,10 @@ struct Reference {
 DefectStats tracked(const Rows& rows, int firstLooked, int lastRow) {
     DefectTracker tracker(int(rows[0].size()));
     tracker.start(firstLooked, lastRow, true);
-    for (int t = 0; t <= lastRow; ++t) tracker.push(t, rows[size_t(t)].data());
+    for (int t = 0; t <= lastRow; ++t) {
+        const std::vector<uint8_t> row(rows[size_t(t)].begin(), rows[size_t(t)].end());
+        tracker.push(t, row.data());
+    }
     return tracker.result();
 }
 
