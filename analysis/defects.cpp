@@ -67,37 +67,38 @@ uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, 
     return countWindowImpl<true>(now, padded, pos, words);
 }
 
-// The background of row t (see defectsOf): `ring` holds kKeptRows rows of
-// two padded bit planes each, `stride` words apart; `same` has room for a
+// The defects of row t (see defectsOf), 1 bits, into defects[0..words):
+// `ring` holds kKeptRows rows of two padded bit planes each, `plane` words
+// apart (a row's high plane follows its low one); `same` has room for a
 // padded row. Each period's equality is taken over the padded words, whose
 // ends repeat the ring's other end, so that a cell's neighbours are the bits
 // beside it.
-[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t stride, int32_t t, int words,
-                                                  uint64_t lastMask, uint64_t* same, uint64_t* background) {
+[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t plane, int32_t t, int words,
+                                                  uint64_t lastMask, uint64_t* same, uint64_t* defects) {
     const size_t padded = size_t(words) + 2;
-    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * stride; };
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
-    for (int w = 0; w < words; ++w) background[w] = 0;
+    for (int w = 0; w < words; ++w) defects[w] = ~uint64_t(0);
     for (int p = 1; p <= kDefectPeriods; ++p) {
         const uint64_t* then = row(t - p);
         const uint64_t* thenAbove = row(t - 1 - p);
         for (size_t w = 0; w < padded; ++w)
-            same[w] = ~((now[w] ^ then[w]) | (now[padded + w] ^ then[padded + w]) | (above[w] ^ thenAbove[w]) |
-                        (above[padded + w] ^ thenAbove[padded + w]));
+            same[w] = ~((now[w] ^ then[w]) | (now[plane + w] ^ then[plane + w]) | (above[w] ^ thenAbove[w]) |
+                        (above[plane + w] ^ thenAbove[plane + w]));
         uint64_t missing = 0;
         for (int w = 0; w < words; ++w) {
             const uint64_t c = same[w + 1];
-            background[w] |= c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63));
-            missing |= ~background[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
+            defects[w] &= ~(c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63)));
+            missing |= defects[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
         }
         if (missing == 0) break;  // all background already
     }
 }
 
-void backgroundPortable(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
-                        uint64_t* same, uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+void backgroundPortable(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+                        uint64_t* same, uint64_t* defects) {
+    backgroundImpl(ring, plane, t, words, lastMask, same, defects);
 }
 
 #if defined(STRATILE_DEFECT_KERNELS)
@@ -154,16 +155,61 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t
     }
 }
 
-__attribute__((target("avx2,popcnt"))) void backgroundAvx2(const uint64_t* ring, size_t stride, int32_t t,
-                                                           int words, uint64_t lastMask, uint64_t* same,
-                                                           uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+// The same, four words a step. Where the cells of a vector differ from
+// those p rows above is worked out for the vector of padded words 4v..4v+3
+// and the one after it; the words 4v + 1.. give the middle cells, the words
+// either side of them their neighbours. Reads and writes whole vectors: the
+// planes hold kVector x (words / kVector + 2) words each, `defects` has room
+// for words rounded up to a vector. Defects only stay defects from period to
+// period, so they are ANDed up in place of a background ORed up.
+__attribute__((target("avx2"))) inline __m256i vectorAt(const uint64_t* p, int v) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + v);
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) void backgroundAvx512(const uint64_t* ring, size_t stride,
-                                                                         int32_t t, int words, uint64_t lastMask,
-                                                                         uint64_t* same, uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+// Where row and above differ from then and thenAbove, in the words of vector v.
+__attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, const uint64_t* then,
+                                                        const uint64_t* above, const uint64_t* thenAbove,
+                                                        size_t plane, int v) {
+    const __m256i a = _mm256_or_si256(_mm256_xor_si256(vectorAt(now, v), vectorAt(then, v)),
+                                      _mm256_xor_si256(vectorAt(now + plane, v), vectorAt(then + plane, v)));
+    const __m256i b = _mm256_or_si256(_mm256_xor_si256(vectorAt(above, v), vectorAt(thenAbove, v)),
+                                      _mm256_xor_si256(vectorAt(above + plane, v), vectorAt(thenAbove + plane, v)));
+    return _mm256_or_si256(a, b);
+}
+
+__attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int32_t t, int words,
+                                                    uint64_t lastMask, uint64_t*, uint64_t* defects) {
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    const int vectors = (words + 3) / 4;
+    // The cells of the last vector that are in the ring.
+    alignas(32) uint64_t tail[4];
+    for (int w = 0; w < 4; ++w) {
+        const int word = 4 * (vectors - 1) + w;
+        tail[w] = word + 1 < words ? ~uint64_t(0) : word + 1 == words ? lastMask : 0;
+    }
+    const __m256i last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    const __m256i all = _mm256_set1_epi64x(-1);
+    for (int v = 0; v < vectors; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, all);
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        __m256i before = differAt(now, then, above, thenAbove, plane, 0), missing = _mm256_setzero_si256();
+        for (int v = 0; v < vectors; ++v) {
+            const __m256i after = differAt(now, then, above, thenAbove, plane, v + 1);
+            const __m256i next = _mm256_permute2x128_si256(before, after, 0x21);  // words 4v+2..4v+5
+            const __m256i mid = _mm256_alignr_epi8(next, before, 8);             // words 4v+1..4v+4
+            const __m256i left = _mm256_or_si256(_mm256_slli_epi64(mid, 1), _mm256_srli_epi64(before, 63));
+            const __m256i right = _mm256_or_si256(_mm256_srli_epi64(mid, 1), _mm256_slli_epi64(next, 63));
+            __m256i* out = reinterpret_cast<__m256i*>(defects) + v;
+            const __m256i d = _mm256_and_si256(_mm256_loadu_si256(out), _mm256_or_si256(mid, _mm256_or_si256(left, right)));
+            _mm256_storeu_si256(out, d);
+            missing = _mm256_or_si256(missing, v + 1 < vectors ? d : _mm256_and_si256(d, last));
+            before = after;
+        }
+        if (_mm256_testz_si256(missing, missing)) break;  // all background already
+    }
 }
 
 __attribute__((target("popcnt"))) uint64_t countPopcnt(const uint64_t* a, int words) { return countImpl(a, words); }
@@ -179,8 +225,8 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 
 struct Kernels {
     void (*pack)(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi);
-    void (*background)(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
-                       uint64_t* same, uint64_t* background);
+    void (*background)(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+                       uint64_t* same, uint64_t* defects);
     uint64_t (*count)(const uint64_t* a, int words);
     uint64_t (*countIn)(const uint64_t* now, const uint64_t* padded, int pos, int words);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
@@ -193,7 +239,7 @@ Kernels kernelsFor(StepKernel k) {
         case StepKernel::Portable: break;
         case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, countInPortable, countOutPortable};
         case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
-        case StepKernel::AVX512: return {packAvx512, backgroundAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::AVX512: return {packAvx512, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
     }
 #endif
     (void)k;
@@ -204,14 +250,15 @@ Kernels kernelsFor(StepKernel k) {
 
 DefectTracker::DefectTracker(int width)
     : width_(width), words_((width + 63) / 64),
-      lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)) {
+      lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)),
+      plane_(4 * (size_t(words_) / 4 + 2)) {
     const size_t w = size_t(words_);
-    planes_.resize(2 * (w + 2) * kKeptRows);
+    planes_.resize(2 * plane_ * kKeptRows);
     packed_.resize(2 * w);
     defects_.resize(w * kDefectSlots);
     slotOf_.resize(kDefectSlots);
     same_.resize(w + 2);
-    background_.resize(w);
+    background_.resize(plane_);
     pad_.resize(w + 2);
     overlap_.resize(kShifts);
 }
@@ -230,7 +277,7 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
 }
 
 uint64_t* DefectTracker::planes(int32_t generation) {
-    return planes_.data() + size_t(generation % kKeptRows) * 2 * (size_t(words_) + 2);
+    return planes_.data() + size_t(generation % kKeptRows) * 2 * plane_;
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
@@ -257,8 +304,8 @@ void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
 void DefectTracker::defectsOf(int32_t t, uint64_t* out) {
     const size_t n = size_t(words_);
     kernelsFor(activeStepKernel())
-        .background(planes_.data(), 2 * (n + 2), t, words_, lastMask_, same_.data(), background_.data());
-    for (size_t w = 0; w < n; ++w) out[w] = ~background_[w];
+        .background(planes_.data(), plane_, t, words_, lastMask_, same_.data(), background_.data());
+    std::copy(background_.begin(), background_.begin() + std::ptrdiff_t(n), out);
     out[n - 1] &= lastMask_;
 }
 
@@ -295,7 +342,7 @@ void DefectTracker::push(int32_t generation, const uint8_t* row) {
     k.pack(row, width_, packed_.data(), packed_.data() + words_);
     uint64_t* slot = planes(generation);
     padded(packed_.data(), slot);
-    padded(packed_.data() + words_, slot + words_ + 2);
+    padded(packed_.data() + words_, slot + plane_);
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);

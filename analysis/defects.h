@@ -51,6 +51,7 @@ private:
 
     int width_, words_;
     uint64_t lastMask_;
+    size_t plane_;  // words of a padded bit plane, with room for whole vectors
     int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
     bool motion_ = false;
     // The last kDefectPeriods + 2 rows as two padded bit planes (the low,
