@@ -60,8 +60,11 @@ void packPortable(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
 }
 
 uint64_t countPortable(const uint64_t* a, int words) { return countImpl(a, words); }
-uint64_t countInPortable(const uint64_t* now, const uint64_t* padded, int pos, int words) {
-    return countWindowImpl<false>(now, padded, pos, words);
+// For every shift s = -kDefectLag..kDefectLag, the cells of `now` that are
+// set in the padded row turned by s, added to overlap[s + kDefectLag].
+void overlapsPortable(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap) {
+    for (int s = -kDefectLag; s <= kDefectLag; ++s)
+        overlap[s + kDefectLag] += countWindowImpl<false>(now, padded, kPad - s, words);
 }
 uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, int words) {
     return countWindowImpl<true>(now, padded, pos, words);
@@ -213,9 +216,37 @@ __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t
 }
 
 __attribute__((target("popcnt"))) uint64_t countPopcnt(const uint64_t* a, int words) { return countImpl(a, words); }
-__attribute__((target("popcnt"))) uint64_t countInPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
-                                                         int words) {
-    return countWindowImpl<false>(now, padded, pos, words);
+// Set bits of each byte, through a table of the sixteen half-bytes.
+__attribute__((target("avx2"))) inline __m256i bitsPerByte(__m256i x) {
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                           2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+                           _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+}
+
+// Four words a step, the words past the last whole vector the portable way.
+// A shift by 64 bits gives 0, so a window that starts on a word needs no
+// branch.
+__attribute__((target("avx2,popcnt"))) void overlapsAvx2(const uint64_t* now, const uint64_t* padded, int words,
+                                                         uint64_t* overlap) {
+    const int vectors = words / 4;
+    for (int s = -kDefectLag; s <= kDefectLag; ++s) {
+        const int pos = kPad - s, q = pos / 64, r = pos % 64;
+        const __m128i right = _mm_cvtsi32_si128(r), left = _mm_cvtsi32_si128(64 - r);
+        __m256i sums = _mm256_setzero_si256();
+        for (int v = 0; v < vectors; ++v) {
+            const __m256i window = _mm256_or_si256(_mm256_srl_epi64(vectorAt(padded + q, v), right),
+                                                   _mm256_sll_epi64(vectorAt(padded + q + 1, v), left));
+            const __m256i both = _mm256_and_si256(vectorAt(now, v), window);
+            sums = _mm256_add_epi64(sums, _mm256_sad_epu8(bitsPerByte(both), _mm256_setzero_si256()));
+        }
+        alignas(32) uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+        uint64_t n = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        for (int w = 4 * vectors; w < words; ++w) n += uint64_t(std::popcount(now[w] & bitsFrom(padded, pos + 64 * w)));
+        overlap[s + kDefectLag] += n;
+    }
 }
 __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
                                                           int words) {
@@ -228,7 +259,7 @@ struct Kernels {
     void (*background)(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
                        uint64_t* same, uint64_t* defects);
     uint64_t (*count)(const uint64_t* a, int words);
-    uint64_t (*countIn)(const uint64_t* now, const uint64_t* padded, int pos, int words);
+    void (*overlaps)(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
 };
 
@@ -237,13 +268,13 @@ Kernels kernelsFor(StepKernel k) {
 #if defined(STRATILE_DEFECT_KERNELS)
     switch (k) {
         case StepKernel::Portable: break;
-        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, countInPortable, countOutPortable};
-        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
-        case StepKernel::AVX512: return {packAvx512, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, overlapsPortable, countOutPortable};
+        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
+        case StepKernel::AVX512: return {packAvx512, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
     }
 #endif
     (void)k;
-    return {packPortable, backgroundPortable, countPortable, countInPortable, countOutPortable};
+    return {packPortable, backgroundPortable, countPortable, overlapsPortable, countOutPortable};
 }
 
 }  // namespace
@@ -318,8 +349,7 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
     pairedDefects_ += nowCount;
     chance_ += double(nowCount) * double(beforeCount) / double(width_);
     padded(before, pad_.data());
-    for (int s = -kDefectLag; s <= kDefectLag; ++s)
-        overlap_[size_t(s + kDefectLag)] += k.countIn(now, pad_.data(), kPad - s, words_);
+    k.overlaps(now, pad_.data(), words_, overlap_.data());
     const int total = words_ + 2;
     const size_t at = pairs_.size();
     pairs_.resize(at + size_t(words_ + total));
