@@ -329,6 +329,17 @@ void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
     if (r) out[q + 1] |= bits[0] >> (64 - r);
 }
 
+// The same for a row already in out[1..words], wide enough that its ends
+// are not read after they are written.
+void DefectTracker::padInPlace(uint64_t* out) const {
+    const uint64_t* bits = out + 1;
+    out[0] = bitsFrom(bits, width_ - 64);
+    out[words_ + 1] = 0;
+    const int q = (kPad + width_) / 64, r = (kPad + width_) % 64;
+    out[q] |= bits[0] << r;
+    if (r) out[q + 1] |= bits[0] >> (64 - r);
+}
+
 // A cell is background when, for some period p, it and its two neighbours
 // equal the cells p rows above them, in this row and in the row above. Two
 // cells are equal where both of their bit planes are.
@@ -369,10 +380,16 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
 void DefectTracker::push(int32_t generation, const uint8_t* row) {
     if (generation < firstNeeded_ || generation > lastRow_) return;
     const Kernels k = kernelsFor(activeStepKernel());
-    k.pack(row, width_, packed_.data(), packed_.data() + words_);
     uint64_t* slot = planes(generation);
-    padded(packed_.data(), slot);
-    padded(packed_.data() + words_, slot + plane_);
+    if (width_ < 128) {
+        k.pack(row, width_, packed_.data(), packed_.data() + words_);
+        padded(packed_.data(), slot);
+        padded(packed_.data() + words_, slot + plane_);
+    } else {
+        k.pack(row, width_, slot + 1, slot + plane_ + 1);
+        padInPlace(slot);
+        padInPlace(slot + plane_);
+    }
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);

@@ -47,6 +47,7 @@ private:
     void defectsOf(int32_t generation, uint64_t* out);
     void compareWithEarlier(const uint64_t* now, const uint64_t* before);
     void padded(const uint64_t* bits, uint64_t* out) const;
+    void padInPlace(uint64_t* out) const;
     uint64_t* planes(int32_t generation);
 
     int width_, words_;
