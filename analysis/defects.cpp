@@ -180,11 +180,58 @@ __attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, con
     return _mm256_or_si256(a, b);
 }
 
+// A ring of one or two whole vectors (256 or 512 cells), the defaults of
+// the survey and its probe: the cells of `now` and `above` stay in
+// registers, the ring closes on itself at its last vector, and each period
+// compares only the ring's words.
+template <int V>
+__attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int32_t t,
+                                                         uint64_t* defects) {
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane + 1; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    __m256i nowLo[V], nowHi[V], aboveLo[V], aboveHi[V], acc[V];
+    for (int v = 0; v < V; ++v) {
+        nowLo[v] = vectorAt(now, v);
+        nowHi[v] = vectorAt(now + plane, v);
+        aboveLo[v] = vectorAt(above, v);
+        aboveHi[v] = vectorAt(above + plane, v);
+        acc[v] = _mm256_set1_epi64x(-1);
+    }
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        __m256i d[V];
+        for (int v = 0; v < V; ++v)
+            d[v] = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(nowLo[v], vectorAt(then, v)),
+                                                   _mm256_xor_si256(nowHi[v], vectorAt(then + plane, v))),
+                                   _mm256_or_si256(_mm256_xor_si256(aboveLo[v], vectorAt(thenAbove, v)),
+                                                   _mm256_xor_si256(aboveHi[v], vectorAt(thenAbove + plane, v))));
+        __m256i missing = _mm256_setzero_si256();
+        for (int v = 0; v < V; ++v) {
+            const __m256i prev = d[(v + V - 1) % V], next = d[(v + 1) % V];
+            // The words before and after each word of the vector, round the ring.
+            const __m256i before = _mm256_alignr_epi8(d[v], _mm256_permute2x128_si256(prev, d[v], 0x21), 8);
+            const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(d[v], next, 0x21), d[v], 8);
+            const __m256i left = _mm256_or_si256(_mm256_slli_epi64(d[v], 1), _mm256_srli_epi64(before, 63));
+            const __m256i right = _mm256_or_si256(_mm256_srli_epi64(d[v], 1), _mm256_slli_epi64(after, 63));
+            acc[v] = _mm256_and_si256(acc[v], _mm256_or_si256(d[v], _mm256_or_si256(left, right)));
+            missing = _mm256_or_si256(missing, acc[v]);
+        }
+        if (_mm256_testz_si256(missing, missing)) break;  // all background already
+    }
+    for (int v = 0; v < V; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, acc[v]);
+}
+
 __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int32_t t, int words,
                                                     uint64_t lastMask, uint64_t*, uint64_t* defects) {
     auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
+    if (words % 4 == 0 && lastMask == ~uint64_t(0)) {
+        if (words == 4) return backgroundWholeAvx2<1>(ring, plane, t, defects);
+        if (words == 8) return backgroundWholeAvx2<2>(ring, plane, t, defects);
+    }
     const int vectors = (words + 3) / 4;
     // The cells of the last vector that are in the ring.
     alignas(32) uint64_t tail[4];

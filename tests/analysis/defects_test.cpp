@@ -104,7 +104,8 @@ TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
     // with walls, gliders and chaos.
     const Case cases[] = {{801144, 2},   {801144, 3},   {245028, 63},  {245028, 64},  {68257, 65},
                           {801144, 127}, {447144, 128}, {1992, 129},   {801144, 200}, {278144, 255},
-                          {278144, 256}, {68257, 257},  {245028, 320}, {447144, 511}, {801144, 513}};
+                          {278144, 256}, {68257, 257},  {245028, 320}, {447144, 511}, {68257, 512},
+                          {801144, 513}};
     const StepKernel before = activeStepKernel();
     for (StepKernel k : {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
         if (!setStepKernel(k)) continue;
