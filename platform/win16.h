@@ -320,6 +320,11 @@ int ReleaseDC(HWND hwnd, HDC dc);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Our own addition: PostMessage for the program's other threads (everything
+// else here belongs to the thread that runs the message loop). The message
+// joins the queue behind what waits there when the loop next looks, and a
+// wait in progress ends. A window gone by then never sees it.
+BOOL PostMessageFromThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();

@@ -77,6 +77,9 @@ public:
     virtual void wait() {}
     // The same, but for `milliseconds` at most.
     virtual void waitFor(DWORD /*milliseconds*/) {}
+    // Called from any thread: the wait() or waitFor() in progress returns, or
+    // else the next one does.
+    virtual void wake() {}
     // The program draws outside its message loop (UpdateWindow): show it now.
     virtual void present(HWND /*topLevel*/) {}
 

@@ -161,7 +161,31 @@ private:
     QtBackend& backend_;
 };
 
-QtBackend::QtBackend() : router_(std::make_unique<InputRouter>(*this)) { sinceFlush_.start(); }
+// Ends a wait from another thread: an event posted to it makes Qt's loop
+// return (posting is thread-safe). One event waits at a time; more would
+// only be more of the same news.
+class QtBackend::Waker : public QObject {
+public:
+    void post() {
+        if (!pending_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        pending_ = false;
+        return true;
+    }
+
+private:
+    std::atomic<bool> pending_{false};
+};
+
+QtBackend::QtBackend() : router_(std::make_unique<InputRouter>(*this)), waker_(std::make_unique<Waker>()) {
+    sinceFlush_.start();
+}
+
+void QtBackend::wake() { waker_->post(); }
 
 void QtBackend::watch(QWidget* widget, HWND hwnd) {
     widget->setProperty("stratileHwnd", static_cast<uint>(hwnd));

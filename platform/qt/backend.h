@@ -3,6 +3,7 @@
 // platform/core/backend.h and the public window API.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ public:
     void wait() override;
     void waitFor(DWORD milliseconds) override;
     void present(HWND topLevel) override;
+    void wake() override;
     SIZE screenSize() override;
 
     void windowCreated(HWND hwnd) override;
@@ -54,6 +56,7 @@ public:
 
 private:
     class InputRouter;
+    class Waker;
     void watch(QWidget* widget, HWND hwnd);
     void flushWindow(HWND hwnd, TopLevelWidget* widget);
     void createControl(HWND hwnd, const WindowView& view);
@@ -66,6 +69,7 @@ private:
     std::map<HWND, QElapsedTimer> sincePresent_;
     std::map<HWND, bool> pushedShown_;
     std::unique_ptr<InputRouter> router_;
+    std::unique_ptr<Waker> waker_;
     bool syncingFocus_ = false;
     bool waitCursorShown_ = false;
 };
