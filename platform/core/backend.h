@@ -25,6 +25,8 @@ enum class WindowKind {
     Static,
     Icon,
     Edit,
+    ComboBox,
+    ScrollBar,  // SBS_VERT in the style: upright
 };
 
 // What a backend may know of a window, copied out of the core.
@@ -40,6 +42,9 @@ struct WindowView {
     int check = 0;         // buttons
     bool pushed = false;   // buttons: shown pressed
     int textLimit = 0;     // edit boxes; 0 means none
+    std::vector<std::string> items;  // combo boxes: the list, and the chosen one or -1
+    int selection = -1;
+    int scrollMin = 0, scrollMax = 0, scrollPos = 0;  // scroll bars
     HICON icon = 0;        // the class icon
     HMENU menu = 0;
     RECT rect{};           // screen rectangle of a top-level window; for a child, its window rectangle in the top-level surface

@@ -203,8 +203,8 @@ bool isDialogMessage(HWND dialog, const MSG* msg) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        // An edit box moves its caret itself.
-        if (inEdit) return false;
+        // An edit box moves its caret itself, and so does a control that asks for the arrows.
+        if (inEdit || (focus && (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS))) return false;
         if (focus) moveInGroup(dialog, focus, key == VK_LEFT || key == VK_UP);
         return true;
     }
@@ -300,6 +300,8 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     else if (ownerTop && IsWindow(ownerTop)) SetFocus(ownerTop);
     return result;
 }
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) { return msg && IsWindow(dialog) && isDialogMessage(dialog, msg); }
 
 void EndDialog(HWND dialog, int result) {
     Window* w = findWindow(dialog);
