@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 void newRun() {
     AutomatonState& a = automaton;
@@ -24,6 +25,7 @@ void newRun() {
     default: break;
     }
     setTitleRuleOnly();
+    recordRule();
     switch (a.startLineType) {
     case StartFixed: break;
     case StartManual: {

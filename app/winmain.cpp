@@ -17,6 +17,7 @@
 #include "mainwin/zoom.h"
 #include "platform/rows.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    recordRule();
     createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
@@ -244,6 +246,7 @@ void shutDown() {
 void resetProgramState() {
     resetAutomaton();
     resetProgramWide();
+    resetRuleHistory();
     blocks = LineBlocks{};
     resetMainWindowState();
     resetRuleFileState();

@@ -6,6 +6,7 @@
 #include "engine/automaton.h"
 #include "files/rule_files.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 char ruleDescription[256] = "";
 
@@ -98,6 +99,7 @@ void openRuleFile(const char* path) {
     setTitleWithFile();
     showOptionChecks();
     automaton.runState = Rerun;
+    recordRule();
 }
 
 void saveFileCommand() {

@@ -36,16 +36,7 @@ std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* erro
     return spec;
 }
 
-std::vector<int16_t> randomLine(int width, uint32_t seed) {
-    std::vector<int16_t> line(static_cast<size_t>(width));
-    const AutomatonState saved = automaton;
-    automaton.seed = seed;
-    automaton.startLine = line.data();
-    automaton.lineWidth = static_cast<int16_t>(width);
-    randomStartLine();
-    automaton = saved;
-    return line;
-}
+std::vector<int16_t> randomLine(int width, uint32_t seed) { return randomCells(width, seed); }
 
 std::vector<int16_t> makeStartLine(const StartSpec& spec, int width, uint32_t seed) {
     if (spec.kind == StartSpec::Random) return randomLine(width, seed);

@@ -5,6 +5,7 @@
 #include "files/bitmap_export.h"
 #include "files/copy_picture.h"
 #include "files/rule_files.h"
+#include "mainwin/walks.h"
 #include "mainwin/zoom.h"
 #include "resources/commands.h"
 
@@ -70,6 +71,12 @@ void dispatchCommand(WPARAM id) {
     case CM_RULECODE: ruleCodeCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
     case CM_COPYPICTURE: copyPictureCommand(); break;
+    case CM_NEXTRULE: stepRuleCommand(+1); break;
+    case CM_PREVRULE: stepRuleCommand(-1); break;
+    case CM_MUTATE: mutateRuleCommand(); break;
+    case CM_INTERESTING: interestingRuleCommand(); break;
+    case CM_BACK: historyCommand(-1); break;
+    case CM_FORWARD: historyCommand(+1); break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }
