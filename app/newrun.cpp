@@ -1,5 +1,6 @@
 #include "app/newrun.h"
 
+#include "atlas/atlas.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "program/program.h"
@@ -45,4 +46,5 @@ void newRun() {
     farCopy(a.pageLine, a.startLine, bytes);
     farCopy(a.currentLine, a.pageLine, bytes);
     a.runState = Running;
+    atlasSeesChanges();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/newrun.h"
+#include "atlas/atlas.h"
 #include "controls/gauge.h"
 #include "controls/toolbar.h"
 #include "dialogs/dialogs.h"
@@ -53,6 +54,7 @@ void registerClasses(HINSTANCE instance) {
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "ButtonBar";
     RegisterClass(&wc);
+    registerAtlasClasses(instance);
 }
 
 bool allocateLines() {
@@ -158,8 +160,11 @@ bool dispatchOneMessage(bool* quit, int* exitCode) {
         *exitCode = static_cast<int>(msg.wParam);
         return true;
     }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+    // The atlas has the keyboard of a dialog.
+    if (!atlasWindow || !IsDialogMessage(atlasWindow, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
     GetClientRect(mainWindow, &runLoop.client);
     return true;
 }
@@ -247,6 +252,7 @@ void resetProgramState() {
     resetAutomaton();
     resetProgramWide();
     resetRuleHistory();
+    resetAtlasState();
     blocks = LineBlocks{};
     resetMainWindowState();
     resetRuleFileState();

@@ -1,5 +1,6 @@
 #include "mainwin/mainproc.h"
 
+#include "atlas/atlas.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "files/bitmap_export.h"
@@ -13,6 +14,7 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         dispatchCommand(wParam);
+        atlasSeesChanges();
         return 0;
     case WM_SIZE:
         sizeChanged();
@@ -69,6 +71,7 @@ void dispatchCommand(WPARAM id) {
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
     case CM_RULECODE: ruleCodeCommand(); break;
+    case CM_ATLAS: atlasCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
     case CM_COPYPICTURE: copyPictureCommand(); break;
     case CM_NEXTRULE: stepRuleCommand(+1); break;

@@ -51,6 +51,8 @@ struct WindowView {
     SIZE client{};
 };
 bool viewWindow(HWND hwnd, WindowView* out);
+// A window's children, in the order they were made.
+std::vector<HWND> childWindows(HWND hwnd);
 // The pixels of a top-level window's client area, and the part changed since
 // the backend last took it (which is then cleared).
 const Surface* windowSurface(HWND topLevel);

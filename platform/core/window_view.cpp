@@ -58,6 +58,11 @@ bool viewWindow(HWND hwnd, WindowView* out) {
     return true;
 }
 
+std::vector<HWND> childWindows(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    return w ? w->children : std::vector<HWND>{};
+}
+
 const Surface* windowSurface(HWND topLevel) {
     Window* w = findWindow(topLevel);
     return w ? w->surface.get() : nullptr;

@@ -336,6 +336,15 @@ void QtBackend::windowCreated(HWND hwnd) {
     }
     topLevels_[hwnd] = widget;
     watch(widget->view(), hwnd);
+    createControlsBelow(hwnd);
+}
+
+void QtBackend::createControlsBelow(HWND hwnd) {
+    for (HWND child : childWindows(hwnd)) {
+        WindowView v;
+        if (viewWindow(child, &v) && !controls_.count(child)) createControl(child, v);
+        createControlsBelow(child);
+    }
 }
 
 void QtBackend::createControl(HWND hwnd, const WindowView& v) {

@@ -60,6 +60,8 @@ private:
     void watch(QWidget* widget, HWND hwnd);
     void flushWindow(HWND hwnd, TopLevelWidget* widget);
     void createControl(HWND hwnd, const WindowView& view);
+    // Controls made before their top-level window reached Qt (in its WM_CREATE).
+    void createControlsBelow(HWND hwnd);
     void syncControl(HWND hwnd, const WindowView& view);
 
     std::map<HWND, TopLevelWidget*> topLevels_;
