@@ -95,7 +95,9 @@ TEST_F(WalkTest, AMutationChangesExactlyOneEntryAndLeavesEntryZeroUnderTheEnhanc
         }
         EXPECT_EQ(entryZeroChanged, c.entryZeroMayChange) << "type " << c.ruleType;
         for (size_t e = 1; e < 10; ++e) EXPECT_GT(chosen[e], 0) << "entry " << e << " never mutated, type " << c.ruleType;
-        if (!c.entryZeroMayChange) EXPECT_EQ(automaton.ruleTable[0], 0);
+        if (!c.entryZeroMayChange) {
+            EXPECT_EQ(automaton.ruleTable[0], 0);
+        }
     }
 }
 
