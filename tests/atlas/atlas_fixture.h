@@ -60,9 +60,17 @@ protected:
     static void gatedWork(RuleSurveyor& surveyor, const AtlasJob& job, const StartCells& start, AtlasResult& out) {
         {
             std::unique_lock lock(gate().mutex);
+            ++gate().waiting;
+            gate().opened.notify_all();
             gate().opened.wait(lock, [] { return gate().open; });
+            --gate().waiting;
         }
         doAtlasJob(surveyor, job, start, out);
+    }
+    // Until `count` jobs wait at the closed gate.
+    static void awaitAtGate(int count) {
+        std::unique_lock lock(gate().mutex);
+        gate().opened.wait(lock, [count] { return gate().waiting >= count; });
     }
     static void closeGate() {
         std::lock_guard lock(gate().mutex);
@@ -81,6 +89,7 @@ private:
         std::mutex mutex;
         std::condition_variable opened;
         bool open = true;
+        int waiting = 0;
     };
     static Gate& gate() {
         static Gate g;
