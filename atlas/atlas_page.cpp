@@ -143,8 +143,13 @@ const AtlasThumb* atlasThumb(uint32_t code) {
 void refreshAtlas(bool reRank) {
     AtlasState& s = atlasState;
     if (!s.listing) return;
+    if (!(s.listing->filter() == s.filter)) s.rankedKnown = -1;
     s.listing->setFilter(s.filter);
-    if (reRank && !s.listing->byCode()) s.listing->rank();
+    const int64_t known = s.index->knownCount(s.filter.quiescentOnly);
+    if (!s.listing->byCode() && ((reRank && known != s.rankedKnown) || s.rankedKnown < 0)) {
+        s.listing->rank();
+        s.rankedKnown = known;
+    }
     if (s.moveWaiting) {
         uint32_t unknown = 0;
         if (const auto to = s.listing->move(s.place, s.waitingSteps, &unknown)) {
@@ -184,10 +189,10 @@ void takeAtlasResults() {
     }
     keepCacheSmall();
     const bool scanned = s.index->knownCount(s.filter.quiescentOnly) == setSize(s.filter.quiescentOnly);
-    // By a measure the order holds still while browsing; it is made again
-    // while the page has room and once the scan is complete.
-    const bool reRank = !s.listing->byCode() &&
-                        (static_cast<int>(s.page.size()) < pageSize() || (scanned && !s.wasScanned));
+    // By a measure the order holds still while the page is looked at; it is
+    // made again when the page moves, while the page has room, and once the
+    // scan is complete.
+    const bool reRank = static_cast<int>(s.page.size()) < pageSize() || (scanned && !s.wasScanned);
     s.wasScanned = scanned;
     refreshAtlas(reRank);
 }
@@ -218,7 +223,7 @@ void moveAtlasPage(int steps, int focus) {
     s.moveWaiting = false;
     s.place = *to;
     s.focus = focus;
-    refreshAtlas(false);
+    refreshAtlas(true);
 }
 
 void showAtlasPlace(uint32_t place, int focus) {
@@ -227,7 +232,7 @@ void showAtlasPlace(uint32_t place, int focus) {
     s.moveWaiting = false;
     s.place = place;
     s.focus = focus;
-    refreshAtlas(false);
+    refreshAtlas(true);
 }
 
 void showAtlasEnd() {

@@ -69,6 +69,7 @@ struct AtlasState {
     int waitingFocus = 0;
     uint32_t waitingPosition = 0;  // the first unknown rule in its way
     bool wasScanned = false;       // every rule of the set known at the last look
+    int64_t rankedKnown = -1;      // rules known when the list was last ranked; -1: never
 };
 extern AtlasState atlasState;
 
