@@ -90,15 +90,47 @@ const char* className(RuleClass c) {
     return "?";
 }
 
-RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
-    if (s.uniformAt >= 0) return RuleClass::Uniform;
-    if (s.cycleAt >= 0) return s.cycleAt <= t.longTransient * p.generations ? RuleClass::Periodic : RuleClass::Complex;
-    if (s.inputEntropySd >= t.swingingInputSd) return RuleClass::Complex;
-    return s.entropy >= t.disorderedEntropy ? RuleClass::Disordered : RuleClass::Complex;
+bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
+    if (s.uniformAt >= 0) return false;
+    if (s.cycleAt >= 0) return s.cycleAt > t.longTransient * p.generations;
+    return s.defects <= t.probedDefects;
 }
 
-RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine)
-    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1) {
+RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThresholds& t) {
+    if (s.uniformAt >= 0) return RuleClass::Uniform;
+    const bool cycled = s.cycleAt >= 0;
+    if (!s.probed) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    const DefectStats& d = s.probe;
+    if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)
+        return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    if (d.share < t.fewDefects || d.turnover < t.movingDefects || d.crossing < t.crossingDefects)
+        return RuleClass::Periodic;
+    return RuleClass::Complex;
+}
+
+double complexityScore(const RuleStats& s, const ClassThresholds& t) {
+    if (!s.probed) return 0;
+    const DefectStats& d = s.probe;
+    auto ramp = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    // Each factor climbs from 0 to 1 around its threshold of the class.
+    const double some = ramp(d.share / (2 * t.fewDefects));
+    const double ordered = ramp((t.disorderedDefects + 0.15 - d.share) / 0.2);
+    const double moving = ramp(d.turnover / (2 * t.movingDefects));
+    const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
+    const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
+    return 100 * some * ordered * moving * meeting * background;
+}
+
+RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
+    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1), defects_(p_.width),
+      probeLine_(std::move(probeLine)) {
+    if (!probeLine_.empty()) {
+        if (probeLine_.size() != static_cast<size_t>(p_.width) * kProbeScale)
+            refuse("the probe line has " + std::to_string(probeLine_.size()) + " cells, not " +
+                   std::to_string(kProbeScale) + " x width " + std::to_string(p_.width));
+        if (!std::all_of(probeLine_.begin(), probeLine_.end(), [](int16_t cell) { return cell >= 0 && cell <= 3; }))
+            refuse("the probe line has a cell that is not a state 0 to 3");
+    }
     const size_t w = static_cast<size_t>(p_.width);
     history_.resize(w * static_cast<size_t>(slots_));
     sameBefore_.resize(static_cast<size_t>(slots_));
@@ -121,6 +153,19 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
         v = z ^ (z >> 31);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
+    if (!probeLine_.empty()) return;
+    // The start line, then cells of a generator seeded from it, so that the
+    // same start line always gives the same probe.
+    uint64_t seed = 0x6A09E667F3BCC908ull;
+    for (int16_t c : start_) seed = (seed ^ uint64_t(c)) * 0x100000001B3ull;
+    probeLine_ = start_;
+    probeLine_.resize(w * kProbeScale);
+    for (size_t i = w; i < probeLine_.size(); ++i) {
+        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        probeLine_[i] = int16_t((z ^ (z >> 31)) >> 62);
+    }
 }
 
 int16_t* RuleSurveyor::line(int32_t generation) {
@@ -255,6 +300,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     inputEntropies_.clear();
     std::copy(start_.begin(), start_.end(), line(0));
     bool searching = true;
+    defects_.start(g - windowRows + 1, g, false);
+    bool tracking = false;
     for (int32_t t = 0; t <= g; ++t) {
         int16_t* x = line(t);
         const std::array<int32_t, 4> counts = countStates(x, w);
@@ -266,6 +313,9 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         }
         if (t > g / 2) inputEntropies_.push_back(inputEntropy(x, w));
         if (t > g - windowRows) windowPair(line(t - 1), x);
+        // Lines that died or cycled are not looked at for defects.
+        if (t == defects_.firstNeeded()) tracking = s.uniformAt < 0 && s.cycleAt < 0;
+        if (tracking) defects_.push(t, x);
         if (t == g) {
             s.finalCounts = counts;
         } else {
@@ -300,10 +350,19 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         squares += (mean - s.inputEntropy) * (mean - s.inputEntropy);
     }
     s.inputEntropySd = std::sqrt(squares / double(runs));
+    if (tracking) s.defects = defects_.result().share;
+    s.probed = needsProbe(s, p_);
+    if (s.probed) {
+        const int wide = p_.width * kProbeScale, long_ = p_.generations * kProbeScale;
+        if (!probe_) probe_ = std::make_unique<RuleProbe>(wide, long_, int(kProbeWindow * long_));
+        s.probe = probe_->run(rule, probeLine_);
+    }
+    s.complexity = complexityScore(s);
     s.ruleClass = classify(s, p_);
     return s;
 }
 
-RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params) {
-    return RuleSurveyor(params, startLine).survey(code);
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params,
+                     const std::vector<int16_t>& probeLine) {
+    return RuleSurveyor(params, startLine, probeLine).survey(code);
 }

@@ -1,13 +1,17 @@
 // What one rule does to one start line: densities at the end, when the line
-// became uniform or entered a cycle, how disordered the last rows are, and a
-// class from simple thresholds (see the README for what each one means).
+// became uniform or entered a cycle, how disordered the last rows are, what
+// moves on the background of a wider and longer run, and a class and a
+// complexity score from those (see the README for what each one means).
 // Toolkit-free, for the survey program and any other caller.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "analysis/defects.h"
 
 struct SurveyParams {
     int width = 256;        // cells of the start line, 2..32767
@@ -30,30 +34,55 @@ struct RuleStats {
     double activity = 0;                   // share of window cells unlike the cell above
     double inputEntropy = 0;               // mean entropy of the neighbourhood sums over the second half, 0..1
     double inputEntropySd = 0;             // its standard deviation, over means of 8 generations
+    double defects = -1;                   // share of defects in the window (see defects.h); -1: the line had
+                                           // become uniform or entered a cycle before the window, not measured
+    bool probed = false;                   // grown again, see kProbeScale
+    DefectStats probe;                     // the defects of the probe's last rows
+    double complexity = 0;                 // 0 to 100: more for more structure that moves and meets
     RuleClass ruleClass = RuleClass::Uniform;
 };
 
+// The probe: a rule that may be complex is grown again on a ring kProbeScale
+// times as wide, for kProbeScale times the generations, and the defects of
+// the last kProbeWindow of its generations are measured. A small ring loses
+// its particles to each other quickly, so what goes on looks settled too
+// soon. The survey grows the probe from the program's random line of the
+// probe's width and the same seed, whose first cells are the start line.
+constexpr int kProbeScale = 2;
+constexpr double kProbeWindow = 0.375;
+
 // The thresholds of the class, applied in this order: a line that became
-// uniform is uniform; one that entered a cycle is periodic, or complex when
-// the cycle began only after a long transient; of the others, one whose
-// input entropy swings (structures meeting and dying) is complex, one whose
-// last rows are disordered enough is disordered, and the rest (few
-// structures on a quiet or periodic background) complex.
+// uniform is uniform; one that entered a cycle early is periodic; one whose
+// window is mostly defects is disordered. The others were probed: many
+// defects, or defects with no common motion, are disorder (or, for a line
+// that cycled, periodic after all); few defects, defects that stand still, or
+// defects that all drift together make a periodic line; defects that move
+// and cross each other on a background are complex.
 struct ClassThresholds {
-    double longTransient = 0.25;     // share of the generations after which a cycle start is late
-    double swingingInputSd = 0.03;   // input entropy standard deviation from which it swings
-    double disorderedEntropy = 0.4;  // block entropy from which the last rows are disordered
+    double longTransient = 0.25;      // share of the generations after which a cycle start is late
+    double probedDefects = 0.6;       // largest share of defects in the window of a rule that is probed
+    double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
+    double coherentMotion = 0.4;      // probe: coherence below which it is disorder
+    double fewDefects = 0.04;         // probe: share of defects below which the line has settled
+    double movingDefects = 0.15;      // probe: turnover below which the defects stand still
+    double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
 };
+// Whether the survey probes a rule with these statistics of its own run.
+bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});
 RuleClass classify(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});
+// The complexity score of probed statistics, 0 for the others.
+double complexityScore(const RuleStats& s, const ClassThresholds& t = {});
 
 // Surveys rules one after another with buffers kept from rule to rule; one
 // per thread. The parameters and the start line are checked once, here:
 // std::invalid_argument names the first that is out of range (width 2 to
 // 32767, a start line of `width` cells 0 to 3, generations, window and
-// maxPeriod at least 1).
+// maxPeriod at least 1, a probe line of kProbeScale x width cells 0 to 3).
+// Without a probe line, the probe grows the start line followed by cells of
+// a fixed generator seeded from it.
 class RuleSurveyor {
 public:
-    RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine);
+    RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine = {});
     // Throws std::invalid_argument for a code of kRuleCodeCount or more.
     RuleStats survey(uint32_t code);
 
@@ -88,8 +117,13 @@ private:
     std::array<std::array<uint32_t, 256>, 4> blocks_{};  // 2x2 blocks of the window
     uint64_t changed_ = 0;
     std::vector<double> inputEntropies_;
+    DefectTracker defects_;
+    std::vector<int16_t> probeLine_;
+    std::unique_ptr<RuleProbe> probe_;  // made when first needed
 };
 
-// The statistics and class of one rule grown from `startLine`, checked as
-// the surveyor checks them. For many rules a RuleSurveyor is faster.
-RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params);
+// The statistics and class of one rule grown from `startLine` (and the
+// probe from `probeLine`, as RuleSurveyor takes it), checked as the surveyor
+// checks them. For many rules a RuleSurveyor is faster.
+RuleStats surveyRule(uint32_t code, const std::vector<int16_t>& startLine, const SurveyParams& params,
+                     const std::vector<int16_t>& probeLine = {});

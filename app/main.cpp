@@ -1,9 +1,11 @@
 // STRATILE: grows and shows one-dimensional cellular automata.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/winmain.h"
+#include "files/format/output_file.h"
 #include "platform/qt/application.h"
 #include "resources/resources.h"
 
@@ -47,5 +49,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerProgramResources();
+    // A kill leaves no temporary file behind; a file-size limit fails a save
+    // with a message instead of ending the program with the user's work.
+    removeTemporariesOnSignals();
+    std::signal(SIGXFSZ, SIG_IGN);
     return WinMain(1, 0, argc == 2 ? argv[1] : "", SW_SHOWNORMAL);
 }

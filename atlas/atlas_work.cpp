@@ -95,8 +95,7 @@ bool AtlasWorkers::busy() const {
 }
 
 void AtlasWorkers::run() {
-    const SurveyParams params;
-    RuleSurveyor surveyor(params, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     for (;;) {
         AtlasJob job;
         std::shared_ptr<const StartCells> start;

@@ -97,7 +97,7 @@ void scan(benchmark::State& state) {
 
 // The reference: the same jobs one after another on this thread.
 void plainPage(benchmark::State& state) {
-    RuleSurveyor surveyor(SurveyParams{}, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     for (auto _ : state)
         for (const AtlasJob& job : pageJobs()) {
             AtlasResult r;
@@ -108,7 +108,7 @@ void plainPage(benchmark::State& state) {
 }
 
 void plainScan(benchmark::State& state) {
-    RuleSurveyor surveyor(SurveyParams{}, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     for (auto _ : state)
         for (const AtlasJob& job : scanJobs()) {
             AtlasResult r;

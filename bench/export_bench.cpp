@@ -49,38 +49,33 @@ void steps(benchmark::State& state, Screen s) {
     }
 }
 
-// As the command writes the file: beside the target, then in its place.
+// As the command writes the file: a temporary beside the target, then in
+// its place.
 void exportWithWindow(benchmark::State& state, Screen s) {
     startProgram(s);
-    char temporary[512];
     for (auto _ : state) {
-        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
-        if (!writeBitmap(file) || !_lreplace(temporary, target.c_str()))
-            return state.SkipWithError("export failed");
+        OutputFile file;
+        if (!file.open(target) || !writeBitmap(&file)) return state.SkipWithError("export failed");
     }
 }
 
 void exportFileOnly(benchmark::State& state, Screen s) {
     startProgram(s);
-    char temporary[512];
     for (auto _ : state) {
-        HFILE file = _lcreatReplacement(target.c_str(), temporary, sizeof temporary);
-        const bool written = writeBitmapRows(file, 0);
-        if (_lclose(file) != 0 || !written || !_lreplace(temporary, target.c_str()))
+        OutputFile file;
+        if (!file.open(target) || !writeBitmapRows(file, 0) || !file.commit())
             return state.SkipWithError("export failed");
     }
 }
 
-// The same picture as a PNG, through the same file calls: against the
-// bitmap in the same run, the ratio is the price of the compression.
+// The same picture as a PNG, through the same output: against the bitmap in
+// the same run, the ratio is the price of the compression.
 void exportPng(benchmark::State& state, Screen s) {
     startProgram(s);
-    char temporary[512];
     const std::string png = target + ".png";
     for (auto _ : state) {
-        HFILE file = _lcreatReplacement(png.c_str(), temporary, sizeof temporary);
-        const bool written = writePngRows(file, 0);
-        if (_lclose(file) != 0 || !written || !_lreplace(temporary, png.c_str()))
+        OutputFile file;
+        if (!file.open(png) || !writePngRows(file, 0) || !file.commit())
             return state.SkipWithError("PNG export failed");
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(png));

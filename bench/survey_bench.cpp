@@ -1,8 +1,9 @@
 // stratile-survey's speed at width 256 and 256 generations: cell updates per
-// second of the whole survey (steps and statistics) on one thread and on
-// all, against the engine's own single-thread step rate, and against the
-// NumPy reference bench/survey_numpy.py on the same 1000 rules, whose CSV
-// must agree with ours.
+// second of the whole survey (steps, statistics and probes, counted at the
+// survey's size) on one thread and on all, against the engine's own
+// single-thread step rate, and against the NumPy reference
+// bench/survey_numpy.py on the same 1000 rules, whose CSV must agree with
+// ours in the columns it computes.
 #include <benchmark/benchmark.h>
 
 #include "bench/fastest_reporter.h"
@@ -45,6 +46,23 @@ const std::vector<int16_t>& startLine() {
     return line;
 }
 
+const std::vector<int16_t>& probeLine() {
+    static const std::vector<int16_t> line = randomLine(kWidth * kProbeScale, 1);
+    return line;
+}
+
+// Our CSV without the columns the reference leaves out (the last two).
+std::string referenceColumns(const std::string& csv) {
+    std::stringstream in(csv);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        size_t cut = line.size();
+        for (int i = 0; i < 2 && cut != std::string::npos; ++i) cut = line.rfind(',', cut - 1);
+        out += line.substr(0, cut) + "\n";
+    }
+    return out;
+}
+
 void engineStep(benchmark::State& state) {
     std::vector<int16_t> cur(startLine()), next(kWidth);
     const RuleTable rule = AutomatonState{}.ruleTable;
@@ -60,7 +78,7 @@ void survey(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         MemorySink out;
-        runSurvey(rules(), kParams, startLine(), threads, false, out);
+        runSurvey(rules(), kParams, startLine(), probeLine(), threads, false, out);
         benchmark::DoNotOptimize(out.bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kRules} * kWidth * kGenerations);
@@ -124,8 +142,8 @@ int main(int argc, char** argv) {
                     t == 1 ? "" : "s", r.at(name) / 1e6, r.at(name) / step, one > 0 ? r.at(name) / one : 0.0);
     }
     MemorySink ours;
-    runSurvey(rules(), kParams, startLine(), 1, false, ours);
-    const double numpy = numpySeconds(std::string(ours.bytes.begin(), ours.bytes.end()));
+    runSurvey(rules(), kParams, startLine(), probeLine(), 1, false, ours);
+    const double numpy = numpySeconds(referenceColumns(std::string(ours.bytes.begin(), ours.bytes.end())));
     if (numpy > 0 && one > 0) {
         const double oursSeconds = double(kRules) * kWidth * kGenerations / one;
         std::fprintf(out, "NumPy reference, %d rules: %.2f s, same CSV; stratile-survey on one thread %.3f s: %.0fx faster\n",

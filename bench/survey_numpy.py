@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The survey's statistics as a Python user would write them with NumPy.
 
-The reference for bench_survey: the same start line, rules, measures and
-classes as stratile-survey, stepped for all rules at once with array
-operations. Prints the same CSV (without the header unless --header) and,
-on standard error, the seconds it took.
+The reference for bench_survey: the same start line, rules and measures as
+stratile-survey up to input_entropy_sd, stepped for all rules at once with
+array operations (the complexity and the class, which need the probe, are
+left out). Prints those columns of the CSV (without the header unless
+--header) and, on standard error, the seconds it took.
 
     python3 bench/survey_numpy.py --codes-file codes.txt --width 256 --generations 256
 """
@@ -15,7 +16,7 @@ import time
 import numpy as np
 
 HEADER = ("code,rule,density0,density1,density2,density3,uniform_at,cycle_at,period,shift,"
-          "entropy,activity,input_entropy,input_entropy_sd,class")
+          "entropy,activity,input_entropy,input_entropy_sd")
 
 
 def random_line(width, seed):
@@ -72,16 +73,6 @@ def find_cycle(history, counts, max_period):
     return None
 
 
-def classify(uniform_at, cycle, entropy, ie_sd, generations):
-    if uniform_at >= 0:
-        return "uniform"
-    if cycle is not None:
-        return "periodic" if cycle[0] <= 0.25 * generations else "complex"
-    if ie_sd >= 0.03:
-        return "complex"
-    return "disordered" if entropy >= 0.4 else "complex"
-
-
 def survey(codes, width, generations, seed, window, max_period):
     rules = rules_of(codes)
     n = len(codes)
@@ -124,11 +115,10 @@ def survey(codes, width, generations, seed, window, max_period):
         cycle = find_cycle(history[:, r, :], counts[:, r, :], max_period)
         density = counts[generations, r] / width
         digits = "".join(str(d) for d in rules[r])
-        lines.append("%d,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%s" % (
+        lines.append("%d,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f" % (
             code, digits, *density, "" if uniform_at < 0 else uniform_at,
             ",," if cycle is None else "%d,%d,%d" % cycle,
-            entropy[r], activity[r], ie_mean[r], ie_sd[r],
-            classify(uniform_at, cycle, entropy[r], ie_sd[r], generations)))
+            entropy[r], activity[r], ie_mean[r], ie_sd[r]))
     return lines
 
 

@@ -67,6 +67,9 @@ void ToolbarMouseDown(HWND hwnd, ToolbarRecord* record, LPARAM point);
 void ToolbarMouseMove(HWND hwnd, WPARAM keys, LPARAM point);
 void ToolbarMouseUp(HWND hwnd, ToolbarRecord* record, LPARAM point);
 
+// ---- tooltips ------------------------------------------------------------------
+LRESULT ToolbarToolTip(ToolbarRecord* record, TOOLTIPREQUEST* request);
+
 // ---- drawing -------------------------------------------------------------------
 struct ButtonColours {
     COLORREF face, shadow, highlight, frame;

@@ -85,6 +85,7 @@ LRESULT ToolbarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHARTOITEM: SendMessage(record->parent, message, wParam, lParam); return 0;
     case WM_LBUTTONDOWN: ToolbarMouseDown(hwnd, record, lParam); return 0;
     case WM_LBUTTONUP: ToolbarMouseUp(hwnd, record, lParam); return 0;
+    case WM_GETTOOLTIP: return ToolbarToolTip(record, reinterpret_cast<TOOLTIPREQUEST*>(lParam));
     case TBAR_ADDSTRIP: return ToolbarAddStrip(record, wParam, LOWORD(lParam), HIWORD(lParam));
     case TBAR_APPENDBUTTONS:
         return ToolbarInsertButtons(hwnd, record->buttonCount, wParam, reinterpret_cast<const ToolbarButton*>(lParam));

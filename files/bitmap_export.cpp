@@ -3,9 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "program/program.h"
 
 char bitmapFileName[256] = "";
-BitmapFileCalls bitmapFileCalls;
 
 namespace {
 
@@ -27,13 +25,29 @@ namespace {
 constexpr uint32_t kBlockBytes = 64 * 1024;
 uint8_t block[kBlockBytes];
 
-// Tells what failed, and why where the system said. The chosen file is only
-// replaced by a complete bitmap, so a file found under its name is the one
-// that was there before.
-void reportFailure(const char* what, const char* why = nullptr) {
-    std::string text = std::string(what) + " error - bitmap not written";
+bool namesPng(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".png") == 0;
+}
+
+const char* stepName(OutputStep step) {
+    switch (step) {
+    case OutputStep::Create: return "create";
+    case OutputStep::Seek: return "seek";
+    case OutputStep::Replace: return "save";
+    default: return "write";
+    }
+}
+
+// Says what failed, the file's name and the system's reason, each on a line
+// of its own. The chosen file is only replaced by a complete picture, so a
+// file found under its name is the one that was there before.
+void reportFailure(const OutputFile& file, const char* otherReason = nullptr) {
+    std::string text = std::string(stepName(file.failedStep())) + " error - " +
+                       (namesPng(bitmapFileName) ? "PNG image" : "bitmap") + " not written";
     if (bitmapFileName[0]) text += std::string("\n") + bitmapFileName;
-    if (why) text += std::string("\n") + why;
+    if (file.failed()) text += "\n" + file.reason();
+    else if (otherReason) text += std::string("\n") + otherReason;
     if (bitmapFileName[0]) {
         HFILE there = _lopen(bitmapFileName, OF_READ);
         if (there != HFILE_ERROR) {
@@ -44,90 +58,76 @@ void reportFailure(const char* what, const char* why = nullptr) {
     MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The file's bytes go out through the export's file calls.
-class FileSink : public ByteSink {
-public:
-    explicit FileSink(HFILE file) : file_(file) {}
-    bool write(const void* data, size_t size) override {
-        return size <= UINT_MAX && bitmapFileCalls.write(file_, data, static_cast<UINT>(size)) == size;
-    }
-
-private:
-    HFILE file_;
-};
-
-// The rows written with a progress window; the file is closed afterwards.
-WORD writeWithProgress(HFILE file, const char* caption, WORD (*rows)(HFILE, HWND)) {
-    if (file == HFILE_ERROR) return 0;
+// The rows written with a progress window, then the file put in place; a
+// failure is told only once the progress window has gone.
+WORD writeWithProgress(OutputFile* file, const char* caption, bool (*rows)(ByteSink&, HWND)) {
+    if (file == nullptr) return 0;
     registerGaugeClass(appInstance);
     HWND progress =
         CreateWindow("GaugeFrame", caption, 0, CW_USEDEFAULT, CW_USEDEFAULT, 300, 95, 0, 0, appInstance, nullptr);
     SendMessage(progress, WM_USER, static_cast<WPARAM>(automaton.screenHeight), 0);
     ShowWindow(progress, SW_SHOWNORMAL);
     UpdateWindow(progress);
-    WORD written = rows(file, progress);
-    SendMessage(progress, WM_CLOSE, 0, 0);
-    // The system may tell of a failed write only now.
-    if (_lclose(file) != 0 && written) {
-        reportFailure("write", std::strerror(errno));
-        written = 0;
+    bool written = false;
+    const char* reason = nullptr;
+    try {
+        written = rows(*file, progress);
+    } catch (const std::bad_alloc&) {
+        reason = "Not enough memory";
     }
-    return written;
-}
-
-bool namesPng(const char* path) {
-    const size_t n = std::strlen(path);
-    return n >= 4 && strcasecmp(path + n - 4, ".png") == 0;
+    SendMessage(progress, WM_CLOSE, 0, 0);
+    written = written && file->commit();
+    if (written) return 1;
+    file->discard();
+    reportFailure(*file, reason);
+    return 0;
 }
 
 }  // namespace
 
-WORD writeBitmapRows(HFILE file, HWND progress) {
+bool writeBitmapRows(ByteSink& out, HWND progress) {
     AutomatonState& a = automaton;
     const uint32_t rowBytes = bitmapRowBytes(a.lineWidth);
-    const uint32_t perBlock = std::max<uint32_t>(1, kBlockBytes / std::max<uint32_t>(1, rowBytes));
+    const uint32_t height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
     // Drawn downwards, each generation lies one row lower in the file than
-    // the one before, so a block fills from its end.
+    // the one before, so a block fills from its end. A file that cannot seek
+    // (a FIFO) gets the whole picture as one block, in file order.
     const bool downwards = a.drawUpwards == 0;
+    uint8_t* area = block;
+    uint32_t perBlock = std::max<uint32_t>(1, kBlockBytes / std::max<uint32_t>(1, rowBytes));
+    std::vector<uint8_t> whole;
+    if (downwards && !out.seekable()) {
+        whole.resize(size_t{rowBytes} * height);
+        area = whole.data();
+        perBlock = std::max<uint32_t>(1, height);
+    }
 
     const auto header = bitmapHeader(a.lineWidth, a.screenHeight, a.colourTable);
-    if (bitmapFileCalls.write(file, header.data(), header.size()) != header.size()) {
-        reportFailure("write");
-        return 0;
-    }
+    if (!out.write(header.data(), header.size())) return false;
+    uint64_t position = header.size();
     uint32_t filled = 0;
-    const bool written = regrowPage([&](int16_t g, const int16_t* cells) {
+    return regrowPage([&](int16_t g, const int16_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
-        uint8_t* row = block + (downwards ? perBlock - 1 - filled : filled) * rowBytes;
-        packBitmapRow(cells, a.lineWidth, row);
-        ++filled;
-        if (filled == perBlock || g == a.screenHeight - 1) {
-            // Upwards the rows follow the header and one another: the file
-            // position is already right.
-            const uint8_t* rows = downwards ? block + (perBlock - filled) * rowBytes : block;
-            const LONG lowest = static_cast<LONG>(bitmapRowOffset(g, a.screenHeight, a.lineWidth, 0));
-            if (downwards && bitmapFileCalls.seek(file, lowest, FILE_BEGIN) != lowest) {
-                reportFailure("seek");
-                return false;
-            }
-            const UINT bytes = filled * rowBytes;
-            if (bitmapFileCalls.write(file, rows, bytes) != bytes) {
-                reportFailure("write");
-                return false;
-            }
-            filled = 0;
-        }
+        packBitmapRow(cells, a.lineWidth, area + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
+        if (++filled < perBlock && g != a.screenHeight - 1) return true;
+        // Upwards the rows follow the header and one another: the file
+        // position is already right.
+        const uint8_t* rows = downwards ? area + size_t{perBlock - filled} * rowBytes : area;
+        const uint64_t at = downwards ? bitmapRowOffset(g, a.screenHeight, a.lineWidth, 0) : position;
+        if (at != position && !out.seek(at)) return false;
+        const size_t bytes = size_t{filled} * rowBytes;
+        if (!out.write(rows, bytes)) return false;
+        position = at + bytes;
+        filled = 0;
         return true;
     });
-    return written ? 1 : 0;
 }
 
-WORD writePngRows(HFILE file, HWND progress) {
+bool writePngRows(ByteSink& out, HWND progress) {
     AutomatonState& a = automaton;
     const auto width = static_cast<uint32_t>(a.lineWidth);
     const auto height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
-    FileSink sink(file);
-    PngWriter png(sink, width, height, 2, a.colourTable);
+    PngWriter png(out, width, height, 2, a.colourTable);
     const size_t rowBytes = PngWriter::rowBytes(width, 2);
     // Drawn upwards, generation 0 is the bottom row, which a PNG stores last:
     // the packed rows are kept (two bits a cell) and written last first.
@@ -140,16 +140,12 @@ WORD writePngRows(HFILE file, HWND progress) {
         return upwards || png.row(row);
     });
     for (size_t g = height; written && upwards && g-- > 0;) written = png.row(rows.data() + rowBytes * g);
-    if (!written || !png.finish()) {
-        reportFailure("write");
-        return 0;
-    }
-    return 1;
+    return written && png.finish();
 }
 
-WORD writeBitmap(HFILE file) { return writeWithProgress(file, "writing bitmap", writeBitmapRows); }
+WORD writeBitmap(OutputFile* file) { return writeWithProgress(file, "writing bitmap", writeBitmapRows); }
 
-WORD writePng(HFILE file) { return writeWithProgress(file, "writing PNG image", writePngRows); }
+WORD writePng(OutputFile* file) { return writeWithProgress(file, "writing PNG image", writePngRows); }
 
 void bitmapCommand() {
     bitmapFileName[0] = 0;
@@ -174,21 +170,17 @@ void bitmapCommand() {
 
     HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
     ShowCursor(TRUE);
-    // Written beside the chosen file, which it replaces only once complete.
-    char temporary[512];
-    HFILE file = _lcreatReplacement(bitmapFileName, temporary, sizeof temporary);
-    if (file == HFILE_ERROR)
-        reportFailure("create", std::strerror(errno));
-    else if (!(namesPng(bitmapFileName) ? writePng(file) : writeBitmap(file)))
-        _lremove(temporary);
-    else if (!_lreplace(temporary, bitmapFileName))
-        reportFailure("save", std::strerror(errno));
+    // Complete or nothing: the chosen file is replaced only by a whole picture.
+    OutputFile file;
+    if (!file.open(bitmapFileName, {.waitForReader = false}))
+        reportFailure(file);
+    else if (namesPng(bitmapFileName))
+        writePng(&file);
+    else
+        writeBitmap(&file);
     ShowCursor(FALSE);
     SetCursor(previous);
     automaton.runState = Rerun;
 }
 
-void resetBitmapExport() {
-    bitmapFileName[0] = 0;
-    bitmapFileCalls = BitmapFileCalls{};
-}
+void resetBitmapExport() { bitmapFileName[0] = 0; }

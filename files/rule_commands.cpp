@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/automaton.h"
+#include "files/format/file_bytes.h"
 #include "files/rule_files.h"
 #include "program/program.h"
 #include "program/rule_history.h"
@@ -34,22 +35,15 @@ void reportSaveFailure(const std::string& why) {
          ". Any file of that name is left as it was.");
 }
 
-// Writes beside the target and replaces it only once the new file is
-// complete, so that a failed save leaves the old file whole.
+// Complete or nothing: a failed save leaves the old file whole.
 void writeCurrentFile() {
-    char temp[512];
-    const HFILE file = _lcreatReplacement(ruleFileName, temp, sizeof temp);
-    if (file == HFILE_ERROR) {
-        reportSaveFailure(std::strerror(errno));
+    OutputFile file;
+    if (!file.open(ruleFileName, {.waitForReader = false})) {
+        reportSaveFailure(file.reason());
         return;
     }
     std::string failure;
-    if (!writeRuleFile(file, ruleDescription, &failure)) {
-        _lremove(temp);
-        reportSaveFailure(failure);
-        return;
-    }
-    if (!_lreplace(temp, ruleFileName)) reportSaveFailure(std::strerror(errno));
+    if (!writeRuleFile(file, ruleDescription, &failure)) reportSaveFailure(failure);
 }
 
 void saveSteps() {
@@ -88,12 +82,18 @@ void openRuleFile(const char* path) {
              " characters a rule file's name may have.");
         return;
     }
+    // Only a regular file is opened: a FIFO or device would keep the
+    // program waiting for bytes that may never come.
+    if (const auto kind = notARegularFile(path)) {
+        warn("The file " + std::string(path) + " cannot be opened: " + *kind + ".");
+        return;
+    }
     const HFILE file = _lopen(path, OF_READ);
     if (file == HFILE_ERROR) {
         warn("The file " + std::string(path) + " cannot be opened: " + std::strerror(errno) + ".");
         return;
     }
-    if (!readRuleFile(file, ruleDescription)) return;
+    if (!readRuleFile(file, ruleDescription, path)) return;
     std::strcpy(ruleFileName, path);
     MessageBox(GetFocus(), ruleDescription, "Rule File Description", MB_OK | MB_ICONINFORMATION);
     setTitleWithFile();

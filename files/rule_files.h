@@ -4,14 +4,11 @@
 
 #include <string>
 
+#include "files/format/output_file.h"
 #include "platform/win16.h"
 
 // The current rule file's description, zero-terminated; the dialog edits it.
 extern char ruleDescription[256];
-
-// The most bytes a rule file can have: the fixed fields, the longest
-// description the reader takes and the widest line.
-constexpr UINT kRuleFileMaxBytes = 33 + 256 + 32767;
 
 void newFileCommand();
 void openFileCommand();
@@ -20,17 +17,18 @@ void openRuleFile(const char* path);
 void saveFileCommand();
 void saveAsFileCommand();
 
-// Reads a whole rule file from `file` and closes it. Nothing changes unless
-// the whole file is sound: then its description goes to `description` (256
-// bytes) and the rest to the automaton, a line wider than the line buffers
-// being cut to them (the user is told). A file that is not sound is reported
-// in a message box. Returns 1 when the file was read, 0 otherwise.
-BOOL readRuleFile(HFILE file, char* description);
+// Reads a rule file from `file` and closes it. Nothing changes unless its
+// fields are sound: then its description goes to `description` (256 bytes)
+// and the rest to the automaton, a line wider than the line buffers being
+// cut to them (the user is told). A file that is not sound is reported in a
+// message box that names it (`name`). Returns 1 when the file was read, 0
+// otherwise.
+BOOL readRuleFile(HFILE file, char* description, const char* name);
 
-// Writes the automaton's rule file with `description` to `file` and closes
-// it. False when a byte could not be written or the file not be closed;
-// `failure` then says why.
-bool writeRuleFile(HFILE file, const char* description, std::string* failure);
+// Writes the automaton's rule file with `description` to `file` and puts it
+// in place. False when it could not be written whole, and then the file it
+// replaces is as it was; `failure` says why.
+bool writeRuleFile(OutputFile& file, const char* description, std::string* failure);
 
 BOOL DescRuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,4 +1,5 @@
-// Reading a rule file: the whole file is checked before any of it is used.
+// Reading a rule file: its fields are checked before any of them is used.
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,12 +10,18 @@
 
 namespace {
 
-void warn(const std::string& text) { MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION); }
+// A message about the file: what is wrong, then the file's name and the
+// system's reason (where there is one) on lines of their own.
+void warn(const std::string& text, const char* name, const char* reason = nullptr) {
+    std::string shown = text + "\n" + name;
+    if (reason) shown += std::string("\n") + reason;
+    MessageBox(GetFocus(), shown.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
+}
 
-// At most kRuleFileMaxBytes + 1 bytes: one more than a rule file can have
-// tells a file that is too large without reading all of it.
-bool readBounded(HFILE file, std::vector<uint8_t>* bytes) {
-    bytes->resize(kRuleFileMaxBytes + 1);
+// As many bytes as a rule file's fields can take; what a padded copy has
+// beyond them is never read.
+bool readFields(HFILE file, std::vector<uint8_t>* bytes) {
+    bytes->resize(kRuleFileMaxBytes);
     size_t done = 0;
     while (done < bytes->size()) {
         const UINT n = _lread(file, bytes->data() + done, static_cast<UINT>(bytes->size() - done));
@@ -38,28 +45,25 @@ void apply(const RuleFileRecord& r, int16_t width, char* description) {
 
 }  // namespace
 
-BOOL readRuleFile(HFILE file, char* description) {
+BOOL readRuleFile(HFILE file, char* description, const char* name) {
     std::vector<uint8_t> bytes;
-    const bool read = readBounded(file, &bytes);
+    errno = 0;
+    const bool read = readFields(file, &bytes);
+    const int error = errno;
     _lclose(file);
     if (!read) {
-        warn("the rule file cannot be read");
-        return 0;
-    }
-    if (bytes.size() > kRuleFileMaxBytes) {
-        warn("this is not a rule file: it is larger than the " + std::to_string(kRuleFileMaxBytes) +
-             " bytes a rule file can have");
+        warn("the rule file cannot be read", name, std::strerror(error));
         return 0;
     }
     const RuleFileRead parsed = parseRuleFile(bytes);
     if (!parsed.status.ok()) {
-        warn(parsed.status.message);
+        warn(parsed.status.message, name);
         return 0;
     }
     // The reader's text always fits the buffer with its zero byte.
     static_assert(kRuleDescriptionBuffer == sizeof ruleDescription);
     const LineFit fit = fitLineWidth(parsed.record.cells.size(), automaton.lineCapacity);
     apply(parsed.record, fit.width, description);
-    if (fit.cut) warn(lineCutMessage(parsed.record.cells.size(), automaton.lineCapacity));
+    if (fit.cut) warn(lineCutMessage(parsed.record.cells.size(), automaton.lineCapacity), name);
     return 1;
 }

@@ -1,10 +1,12 @@
 // libFuzzer target for the rule-file reader. Besides not crashing, every
 // accepted file must hold a record the program can use, and that record must
-// come back unchanged through the writer and the reader; every refusal must
-// say why and hand nothing on.
+// come back unchanged through the writer and the reader, and through the
+// reader again with padding after it; every refusal must say why and hand
+// nothing on.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "files/format/rule_file.h"
 
@@ -44,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RuleFileRecord expected = r;
     expected.description.resize(kept);
     check(again.record == expected, "the record changed on its way through the writer");
+
+    // Bytes after the start line are not read: a padded copy is the same file.
+    std::vector<uint8_t> padded(data, data + size);
+    padded.resize(size + 512, size > 0 ? data[size - 1] : 0);
+    const RuleFileRead paddedRead = parseRuleFile(padded);
+    check(paddedRead.status.ok() && paddedRead.record == r, "padding after the start line changed the record");
     return 0;
 }

@@ -47,3 +47,19 @@ std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t 
     if (text.empty() || error != std::errc{} || at != end || v < min || v > max) return std::nullopt;
     return v;
 }
+
+std::string escapedText(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}

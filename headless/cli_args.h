@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-constexpr int kExitFile = 1;   // a file could not be read or written
+constexpr int kExitFile = 1;   // a file could not be read or written, or memory ran out
 constexpr int kExitUsage = 2;  // the arguments make no sense
 
 struct Failure {
@@ -39,3 +40,17 @@ std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t 
 
 Failure usageFailure(std::string message);
 Failure fileFailure(std::string message);
+
+// Runs `work`; memory running out becomes a failure that says so.
+template <typename Work>
+std::optional<Failure> runOrOutOfMemory(Work&& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return fileFailure("out of memory: ask for less (a smaller picture, fewer rules or fewer threads)");
+    }
+}
+
+// Bytes read from a file, fit to be shown on a terminal: anything but
+// printable ASCII becomes \xHH, so that no escape sequence reaches it.
+std::string escapedText(std::string_view bytes);

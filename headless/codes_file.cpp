@@ -1,14 +1,11 @@
 #include "headless/codes_file.h"
 
-#include <iostream>
-#include <iterator>
+#include <unistd.h>
 
 #include "files/format/file_bytes.h"
 #include "engine/rule_code.h"
 
 namespace {
-
-constexpr size_t kCodesFileLimit = size_t{256} << 20;
 
 std::string_view trimmed(std::string_view s) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -28,20 +25,18 @@ std::optional<Failure> parseCodesText(const std::string& text, const std::string
         if (line.empty() || line.front() == '#') continue;
         const auto code = parseCodeOrDigits(line);
         if (!code)
-            return fileFailure(name + ":" + std::to_string(number) + ": '" + std::string(line) +
+            return fileFailure(name + ":" + std::to_string(number) + ": '" + escapedText(line) +
                                "' is neither a rule code 0-1048575 nor ten digits 0-3");
         codes->push_back(*code);
     }
     return std::nullopt;
 }
 
-std::optional<Failure> readCodesFile(const std::string& path, std::vector<uint32_t>* codes) {
-    if (path == "-") {
-        const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) return fileFailure("cannot read the codes from standard input");
-        return parseCodesText(text, "standard input", codes);
-    }
-    const FileBytes file = readWholeFile(path, kCodesFileLimit);
+std::optional<Failure> readCodesFile(const std::string& path, std::vector<uint32_t>* codes, size_t limit) {
+    const bool standardInput = path == "-";
+    const FileBytes file =
+        standardInput ? readWholeStream(STDIN_FILENO, "standard input", limit) : readWholeFile(path, limit);
     if (!file.ok) return fileFailure(file.message);
-    return parseCodesText(std::string(file.bytes.begin(), file.bytes.end()), path, codes);
+    return parseCodesText(std::string(file.bytes.begin(), file.bytes.end()), standardInput ? "standard input" : path,
+                          codes);
 }

@@ -4,7 +4,6 @@
 
 #include "engine/rule_code.h"
 #include "files/format/png_writer.h"
-#include "headless/output_file.h"
 #include "headless/parallel.h"
 
 namespace {
@@ -65,20 +64,28 @@ std::vector<uint8_t> renderSheet(const SheetSpec& spec, int threads) {
     return canvas;
 }
 
-std::optional<Failure> writeSheetFile(const SheetSpec& spec, const std::string& path, int threads) {
-    if (formatFromName(path) != PictureFormat::Png)
-        return usageFailure("a contact sheet is written as PNG: name it .png, not '" + path + "'");
-    if (auto problem = sheetLimitProblem(spec)) return usageFailure(*problem);
+bool writeSheet(const SheetSpec& spec, int threads, ByteSink& out) {
     const SheetLayout layout = sheetLayout(spec);
     const std::vector<uint8_t> canvas = renderSheet(spec, threads);
     const uint32_t palette[6] = {spec.look.colours[0], spec.look.colours[1], spec.look.colours[2],
                                  spec.look.colours[3], kSheetBackgroundColour, kSheetInkColour};
-    OutputFile out;
-    if (!out.open(path)) return fileFailure(out.error());
     PngWriter png(out, static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height), 8, palette);
     bool ok = true;
     for (int64_t y = 0; y < layout.height && ok; ++y) ok = png.row(canvas.data() + y * layout.width);
-    if (!(ok && png.finish())) return fileFailure(out.failed() ? out.error() : "cannot encode " + path);
-    if (!out.commit()) return fileFailure(out.error());
+    return ok && png.finish();
+}
+
+std::optional<Failure> writeSheetFile(const SheetSpec& spec, const std::string& path, int threads) {
+    if (formatFromName(path) != PictureFormat::Png)
+        return usageFailure("a contact sheet is written as PNG: name it .png, not '" + path + "'");
+    if (auto problem = sheetLimitProblem(spec)) return usageFailure(*problem);
+    // The file first: a folder that is not there is told before the work.
+    OutputFile out;
+    if (!out.open(path)) return fileFailure(out.message());
+    const SheetLayout layout = sheetLayout(spec);
+    const auto raw = static_cast<uint64_t>(layout.height) * static_cast<uint64_t>(layout.width + 1);
+    if (auto f = roomFor(out, raw, "the contact sheet")) return f;
+    if (!writeSheet(spec, threads, out)) return fileFailure(out.failed() ? out.message() : "cannot encode " + path);
+    if (!out.commit()) return fileFailure(out.message());
     return std::nullopt;
 }

@@ -45,5 +45,8 @@ std::optional<std::string> sheetLimitProblem(const SheetSpec& spec);
 // thumbnails grown on `threads` threads.
 std::vector<uint8_t> renderSheet(const SheetSpec& spec, int threads);
 
-// Renders the sheet and writes it as an indexed PNG through a temporary file.
+// Renders the sheet and writes it to `out` as an indexed PNG.
+bool writeSheet(const SheetSpec& spec, int threads, ByteSink& out);
+// The same to `path`, whole or not at all; too large for the free space,
+// it is refused before the work.
 std::optional<Failure> writeSheetFile(const SheetSpec& spec, const std::string& path, int threads);

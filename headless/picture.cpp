@@ -1,11 +1,12 @@
 #include "headless/picture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
-#include "headless/output_file.h"
 
 namespace {
 
@@ -28,25 +29,20 @@ void unpackTwoBitRow(const uint8_t* packed, size_t count, int16_t* cells) {
     for (size_t i = 0; i < count; ++i) cells[i] = static_cast<int16_t>((packed[i / 4] >> (6 - 2 * (i % 4))) & 3);
 }
 
-// Rows go to the file where the program's export puts them: bottom-up,
-// generation 0 last when drawing downwards, first when drawing upwards.
-bool writePictureBmp(const PictureSpec& spec, OutputFile& out) {
-    const auto width = static_cast<int16_t>(pictureWidth(spec));
-    const auto height = static_cast<int16_t>(pictureHeight(spec));
-    const auto header = bitmapHeader(width, height, spec.colours);
-    if (!out.write(header.data(), header.size())) return false;
-    std::vector<int16_t> scaled(static_cast<size_t>(width));
-    std::vector<uint8_t> row(bitmapRowBytes(width));
-    bool ok = true;
-    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* cells) {
-        if (!ok) return;
-        packBitmapRow(atScale(spec, cells, scaled), width, row.data());
-        for (int k = 0; k < spec.scale && ok; ++k) {
-            const auto y = static_cast<int16_t>(g * spec.scale + k);
-            ok = out.seek(bitmapRowOffset(y, height, width, spec.upwards ? 1 : 0)) && out.write(row.data(), row.size());
-        }
+// Calls row(cells) for generations height-1 down to 0, the generations kept
+// two bits a cell meanwhile.
+template <typename Row>
+void generationsLastFirst(const PictureSpec& spec, Row&& row) {
+    const size_t cells = spec.line.size(), stride = (cells + 3) / 4;
+    std::vector<uint8_t> kept(stride * static_cast<size_t>(spec.height));
+    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* line) {
+        packTwoBitRow(line, cells, kept.data() + stride * static_cast<size_t>(g));
     });
-    return ok;
+    std::vector<int16_t> line(cells);
+    for (int g = spec.height - 1; g >= 0; --g) {
+        unpackTwoBitRow(kept.data() + stride * static_cast<size_t>(g), cells, line.data());
+        if (!row(static_cast<const int16_t*>(line.data()))) return;
+    }
 }
 
 }  // namespace
@@ -55,6 +51,8 @@ std::optional<PictureFormat> formatFromName(const std::string& path) {
     const std::string name = lowerCase(path);
     if (name.ends_with(".png")) return PictureFormat::Png;
     if (name.ends_with(".bmp")) return PictureFormat::Bmp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return PictureFormat::Png;
     return std::nullopt;
 }
 
@@ -80,26 +78,65 @@ bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression comp
     auto emit = [&](const int16_t* cells) {
         packTwoBitRow(atScale(spec, cells, scaled), width, row.data());
         for (int k = 0; k < spec.scale && ok; ++k) ok = png.row(row.data());
+        return ok;
     };
-    if (!spec.upwards) {
+    // Upwards the last generation is the top row, which a PNG stores first.
+    if (spec.upwards)
+        generationsLastFirst(spec, emit);
+    else
         growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
             if (ok) emit(cells);
         });
-        return ok && png.finish();
-    }
-    // Upwards the last generation is the top row: keep the generations,
-    // two bits a cell, and write them back to front.
-    const size_t cells = spec.line.size(), stride = (cells + 3) / 4;
-    std::vector<uint8_t> kept(stride * static_cast<size_t>(spec.height));
-    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* line) {
-        packTwoBitRow(line, cells, kept.data() + stride * static_cast<size_t>(g));
-    });
-    std::vector<int16_t> line(cells);
-    for (int g = spec.height - 1; g >= 0 && ok; --g) {
-        unpackTwoBitRow(kept.data() + stride * static_cast<size_t>(g), cells, line.data());
-        emit(line.data());
-    }
     return ok && png.finish();
+}
+
+// Rows go to the file where the program's export puts them: bottom-up,
+// generation 0 last when drawing downwards, first when drawing upwards.
+bool writePictureBmp(const PictureSpec& spec, ByteSink& out) {
+    const auto width = static_cast<int16_t>(pictureWidth(spec));
+    const auto height = static_cast<int16_t>(pictureHeight(spec));
+    const auto header = bitmapHeader(width, height, spec.colours);
+    if (!out.write(header.data(), header.size())) return false;
+    std::vector<int16_t> scaled(static_cast<size_t>(width));
+    std::vector<uint8_t> row(bitmapRowBytes(width));
+    bool ok = true;
+    // In file order: each generation's rows one after another.
+    auto emit = [&](const int16_t* cells) {
+        packBitmapRow(atScale(spec, cells, scaled), width, row.data());
+        for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
+        return ok;
+    };
+    if (spec.upwards) {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
+            if (ok) emit(cells);
+        });
+    } else if (!out.seekable()) {
+        generationsLastFirst(spec, emit);
+    } else {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* cells) {
+            if (!ok) return;
+            packBitmapRow(atScale(spec, cells, scaled), width, row.data());
+            // The generation's bottom row first: its rows are consecutive.
+            const auto y = static_cast<int16_t>(g * spec.scale + spec.scale - 1);
+            ok = out.seek(bitmapRowOffset(y, height, width, 0));
+            for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
+        });
+    }
+    return ok;
+}
+
+uint64_t pictureRawBytes(const PictureSpec& spec, PictureFormat format) {
+    const auto width = static_cast<uint64_t>(pictureWidth(spec)), height = static_cast<uint64_t>(pictureHeight(spec));
+    if (format == PictureFormat::Bmp) return kBitmapHeaderBytes + height * bitmapRowBytes(static_cast<int16_t>(width));
+    return height * (1 + (2 * width + 7) / 8);  // a filter byte and two bits a pixel per row
+}
+
+std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char* what) {
+    const std::optional<uint64_t> free = out.freeSpace();
+    if (!free || bytes <= *free) return std::nullopt;
+    return fileFailure(std::string(what) + " needs up to " + std::to_string(bytes) +
+                       " bytes (its raw pixel size), but the file system of " + out.path() + " has " +
+                       std::to_string(*free) + " bytes free");
 }
 
 std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path) {
@@ -107,10 +144,11 @@ std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::str
     if (!format) return usageFailure("cannot tell the format of '" + path + "': name it .png or .bmp");
     if (auto problem = pictureLimitProblem(spec, *format)) return usageFailure(*problem);
     OutputFile out;
-    if (!out.open(path)) return fileFailure(out.error());
+    if (!out.open(path)) return fileFailure(out.message());
+    if (auto f = roomFor(out, pictureRawBytes(spec, *format), "the picture")) return f;
     const bool written = *format == PictureFormat::Png ? writePicturePng(spec, out) : writePictureBmp(spec, out);
-    // An unfinished picture is never renamed into place.
-    if (!written) return fileFailure(out.failed() ? out.error() : "cannot encode " + path);
-    if (!out.commit()) return fileFailure(out.error());
+    // An unfinished picture is never put in place.
+    if (!written) return fileFailure(out.failed() ? out.message() : "cannot encode " + path);
+    if (!out.commit()) return fileFailure(out.message());
     return std::nullopt;
 }

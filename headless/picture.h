@@ -10,6 +10,7 @@
 
 #include "engine/automaton.h"
 #include "files/format/byte_sink.h"
+#include "files/format/output_file.h"
 #include "files/format/png_writer.h"
 #include "headless/cli_args.h"
 
@@ -23,7 +24,8 @@ struct PictureSpec {
 };
 
 enum class PictureFormat { Png, Bmp };
-// By the file name's extension, in any letter case.
+// By the file name's extension, in any letter case; a name without one that
+// is a device or FIFO (/dev/null, /dev/stdout) gets a PNG.
 std::optional<PictureFormat> formatFromName(const std::string& path);
 
 // Largest side of a bitmap: the program's format keeps sizes in 16 bits.
@@ -40,8 +42,21 @@ void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out);
 
 // The picture as a two-bit indexed PNG with the four state colours.
 bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression = {});
-// Writes the picture to `path` in the format its extension names, through a
-// temporary file; nothing when it worked.
+// The picture as the program's four-bit bitmap. Rows are placed with seeks
+// where `out` can seek; elsewhere (a FIFO) they are kept and written in
+// file order.
+bool writePictureBmp(const PictureSpec& spec, ByteSink& out);
+
+// The bytes of the picture's pixels as the format stores them uncompressed:
+// the bitmap's whole size, or what a PNG holds before compression.
+uint64_t pictureRawBytes(const PictureSpec& spec, PictureFormat format);
+// Refuses a file of about `bytes` that would not fit the free space of the
+// file system `out` writes to, saying both figures.
+std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char* what);
+
+// Writes the picture to `path` in the format its extension names, whole or
+// not at all; too large for the free space, it is refused before the work.
+// Nothing when it worked.
 std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path);
 
 #include "headless/picture_grow.h"

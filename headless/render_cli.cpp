@@ -6,6 +6,7 @@
 
 #include "engine/rule_code.h"
 #include "files/format/file_bytes.h"
+#include "files/format/output_file.h"
 #include "files/format/rule_file.h"
 #include "headless/codes_file.h"
 #include "headless/colours.h"
@@ -43,10 +44,12 @@ Picture:
   --scale K            each cell K x K pixels, 1-64 (default 1)
   --sheet COLUMNS      with --codes: one PNG of thumbnails, code under each
   --threads N          threads for --codes (default: all cores)
-  -o, --output FILE    .png (two-bit indexed) or .bmp (the program's export format)
+  -o, --output FILE    .png (two-bit indexed) or .bmp (the program's export format),
+                       written whole or not at all; '-': a PNG to standard output
   -h, --help           this text
 
-Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.
+Exit status: 0 done, 1 a file could not be read or written or memory ran out,
+2 bad arguments.
 )";
 
 const OptionSpec kOptions[] = {
@@ -138,7 +141,8 @@ std::optional<Failure> readSettings(std::span<const Option> options, Settings& s
 // What a rule file gives, under what the options say.
 std::optional<Failure> applyRuleFile(const Settings& s, PictureSpec& look, std::optional<RuleTable>& rule,
                                      int& fileWidth, bool& fileLine) {
-    const FileBytes file = readWholeFile(*s.ruleFile, size_t{1} << 20);
+    // Only the fields: copies padded to a block size read as they are.
+    const FileBytes file = readFileStart(*s.ruleFile, kRuleFileMaxBytes);
     if (!file.ok) return fileFailure(file.message);
     const RuleFileRead read = parseRuleFile(file.bytes);
     if (!read.status.ok()) return fileFailure(*s.ruleFile + ": " + read.status.message);
@@ -194,16 +198,18 @@ std::optional<Failure> renderEach(const std::vector<uint32_t>& codes, const Pict
     return std::nullopt;
 }
 
-std::optional<Failure> run(const Settings& s) {
+std::optional<Failure> run(const Settings& s, std::ostream& out) {
     if (!s.output) return usageFailure("no output file: give -o FILE.png or -o FILE.bmp");
+    if (s.output->empty()) return usageFailure("-o '': give a file name, or '-' for standard output");
     if (s.sheetColumns && !s.codesFile) return usageFailure("--sheet needs --codes");
     const bool sheet = s.sheetColumns.has_value();
     const bool each = s.codesFile && !sheet;
+    const bool standardOutput = *s.output == "-";
     if (each && s.output->find("{code}") == std::string::npos && s.output->find("{rule}") == std::string::npos)
         return usageFailure("with --codes, -o needs {code} or {rule} in the name so that every rule gets its own file");
-    if (!formatFromName(*s.output))
+    if (!standardOutput && !formatFromName(*s.output))
         return usageFailure("cannot tell the format of '" + *s.output + "': name it .png or .bmp");
-    if (sheet && formatFromName(*s.output) != PictureFormat::Png)
+    if (sheet && !standardOutput && formatFromName(*s.output) != PictureFormat::Png)
         return usageFailure("a contact sheet is written as PNG: name it .png, not '" + *s.output + "'");
 
     PictureSpec look;
@@ -220,10 +226,26 @@ std::optional<Failure> run(const Settings& s) {
     if (!fileLine) look.line = makeStartLine(s.start.value_or(StartSpec{}), s.width.value_or(width), s.seed);
     look.rule = rule.value_or(AutomatonState{}.ruleTable);
 
-    if (!s.codesFile) return renderPictureFile(look, *s.output);
     std::vector<uint32_t> codes;
-    if (auto f = readCodesFile(*s.codesFile, &codes)) return f;
-    if (codes.empty()) return fileFailure(*s.codesFile + " holds no rules");
+    if (s.codesFile) {
+        if (auto f = readCodesFile(*s.codesFile, &codes)) return f;
+        if (codes.empty()) return fileFailure(*s.codesFile + " holds no rules");
+    }
+    if (standardOutput) {
+        StreamSink sink(out);
+        bool written = false;
+        if (sheet) {
+            const SheetSpec spec{codes, look, *s.sheetColumns};
+            if (auto problem = sheetLimitProblem(spec)) return usageFailure(*problem);
+            written = writeSheet(spec, s.threads, sink);
+        } else {
+            if (auto problem = pictureLimitProblem(look, PictureFormat::Png)) return usageFailure(*problem);
+            written = writePicturePng(look, sink);
+        }
+        if (!written) return fileFailure("cannot write to standard output: " + sink.reason());
+        return std::nullopt;
+    }
+    if (!s.codesFile) return renderPictureFile(look, *s.output);
     if (!sheet) return renderEach(codes, look, *s.output, s.threads);
     SheetSpec spec{codes, look, *s.sheetColumns};
     return writeSheetFile(spec, *s.output, s.threads);
@@ -240,7 +262,7 @@ int renderCommand(std::span<const std::string> args, std::ostream& out, std::ost
         out << kUsage;
         return 0;
     }
-    if (!failure) failure = run(settings);
+    if (!failure) failure = runOrOutOfMemory([&] { return run(settings, out); });
     if (!failure) return 0;
     err << "stratile-render: " << failure->message << "\n";
     if (failure->status == kExitUsage) err << "Try 'stratile-render --help' for more information.\n";

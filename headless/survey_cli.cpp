@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/rule_code.h"
-#include "headless/output_file.h"
+#include "files/format/output_file.h"
 #include "headless/parallel.h"
 #include "headless/start_line.h"
 #include "headless/survey_run.h"
@@ -23,7 +23,7 @@ of statistics and a class per rule, in code order.
   --generations N      steps grown, 1-1000000 (default 256)
   --seed S             seed of the program's generator for the start line,
                        0-4294967295 (default 1, as at start-up)
-  --window N           last rows whose disorder is measured (default 64)
+  --window N           last rows whose disorder and defects are measured (default 64)
   --max-period N       longest cycle looked for, 1-1000000 (default 256)
   --threads N          threads (default: all cores)
   --shard I/N          only the I-th of N equal consecutive parts, I = 1..N;
@@ -31,13 +31,15 @@ of statistics and a class per rule, in code order.
   --header, --no-header
                        the CSV header line; by default written by unsharded
                        runs and shard 1 only, so shards concatenate cleanly
-  -o, --output FILE    write the CSV to FILE (default: standard output)
+  -o, --output FILE    write the CSV to FILE ('-' or none: standard output);
+                       a file is written whole or not at all
   -h, --help           this text
 
 Columns: code, rule, density0-3 (at the end), uniform_at, cycle_at, period,
-shift, entropy, activity, input_entropy, input_entropy_sd, class
-(uniform, periodic, disordered or complex). Exit status: 0 done, 1 a file
-could not be written, 2 bad arguments.
+shift, entropy, activity, input_entropy, input_entropy_sd, complexity (0-100),
+class (uniform, periodic, disordered or complex). Rules that may be complex
+are grown again on a ring twice as wide for twice the generations. Exit status:
+0 done, 1 the output could not be written or memory ran out, 2 bad arguments.
 )";
 
 const OptionSpec kOptions[] = {
@@ -47,20 +49,9 @@ const OptionSpec kOptions[] = {
     {"--help", "-h", false},
 };
 
-// Lines kept per thread for the cycle search are capped.
-constexpr int64_t kHistoryLimitBytes = int64_t{256} << 20;
-
-class StreamSink : public ByteSink {
-public:
-    explicit StreamSink(std::ostream& out) : out_(out) {}
-    bool write(const void* data, size_t size) override {
-        out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        return static_cast<bool>(out_);
-    }
-
-private:
-    std::ostream& out_;
-};
+// Lines kept for the cycle search, by all threads together: a thread that
+// would take the budget past this is not started.
+constexpr int64_t kHistoryBudgetBytes = int64_t{256} << 20;
 
 struct Settings {
     SurveySelection selection;
@@ -120,28 +111,33 @@ std::optional<Failure> readSettings(std::span<const Option> options, Settings& s
         else if (o.name == "--threads") { if (!(f = number(o, 1, 1024, &n))) s.threads = int(n); }
         if (f) return f;
     }
+    if (s.output && s.output->empty()) return usageFailure("-o '': give a file name, or '-' for standard output");
     const int64_t history = (int64_t{s.params.maxPeriod} + 1) * s.params.width * 2;
-    if (history > kHistoryLimitBytes)
+    if (history > kHistoryBudgetBytes)
         return usageFailure("--max-period " + std::to_string(s.params.maxPeriod) + " at width " +
                             std::to_string(s.params.width) + " would keep " + std::to_string(history >> 20) +
-                            " MiB of lines per thread; at most 256 MiB");
+                            " MiB of lines for the cycle search; at most 256 MiB");
+    s.threads = static_cast<int>(std::min<int64_t>(s.threads, kHistoryBudgetBytes / history));
     return std::nullopt;
 }
 
 std::optional<Failure> run(const Settings& s, std::ostream& out) {
+    // The file first: a folder that is not there is told before the work.
+    OutputFile file;
+    const bool toFile = s.output && *s.output != "-";
+    if (toFile && !file.open(*s.output)) return fileFailure(file.message());
     const std::vector<uint32_t> codes = selectedCodes(s.selection);
     const std::vector<int16_t> start = randomLine(s.params.width, s.seed);
+    const std::vector<int16_t> probe = randomLine(s.params.width * kProbeScale, s.seed);
     const bool header = s.header.value_or(s.selection.shard == 1);
-    if (!s.output) {
+    if (!toFile) {
         StreamSink sink(out);
-        if (!runSurvey(codes, s.params, start, s.threads, header, sink))
-            return fileFailure("cannot write the results to standard output");
+        if (!runSurvey(codes, s.params, start, probe, s.threads, header, sink))
+            return fileFailure("cannot write to standard output: " + sink.reason());
         return std::nullopt;
     }
-    OutputFile file;
-    if (!file.open(*s.output)) return fileFailure(file.error());
-    if (!runSurvey(codes, s.params, start, s.threads, header, file) || !file.commit())
-        return fileFailure(file.error());
+    if (!runSurvey(codes, s.params, start, probe, s.threads, header, file) || !file.commit())
+        return fileFailure(file.message());
     return std::nullopt;
 }
 
@@ -156,7 +152,7 @@ int surveyCommand(std::span<const std::string> args, std::ostream& out, std::ost
         out << kUsage;
         return 0;
     }
-    if (!failure) failure = run(settings, out);
+    if (!failure) failure = runOrOutOfMemory([&] { return run(settings, out); });
     if (!failure) return 0;
     err << "stratile-survey: " << failure->message << "\n";
     if (failure->status == kExitUsage) err << "Try 'stratile-survey --help' for more information.\n";

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "headless/standard_output.h"
 #include "headless/survey_cli.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    prepareForOutput();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return surveyCommand(args, std::cout, std::cerr);
+    return endWithStandardOutput("stratile-survey", surveyCommand(args, std::cout, std::cerr));
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/rule_code.h"
+#include "headless/parallel.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr size_t kBlockRules = 64;
 
 const char* const kSurveyHeader =
     "code,rule,density0,density1,density2,density3,uniform_at,cycle_at,period,shift,"
-    "entropy,activity,input_entropy,input_entropy_sd,class\n";
+    "entropy,activity,input_entropy,input_entropy_sd,complexity,class\n";
 
 std::vector<uint32_t> selectedCodes(const SurveySelection& s) {
     std::vector<uint32_t> all;
@@ -39,15 +40,15 @@ std::string surveyCsvLine(const RuleStats& s) {
     if (s.uniformAt >= 0) std::snprintf(uniform, sizeof uniform, "%d", s.uniformAt);
     if (s.cycleAt >= 0) std::snprintf(cycle, sizeof cycle, "%d,%d,%d", s.cycleAt, s.period, s.shift);
     char line[256];
-    std::snprintf(line, sizeof line, "%u,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%s\n", s.code,
+    std::snprintf(line, sizeof line, "%u,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.2f,%s\n", s.code,
                   digitsFromRule(ruleFromCode(s.code)).c_str(), s.finalCounts[0] / w, s.finalCounts[1] / w,
                   s.finalCounts[2] / w, s.finalCounts[3] / w, uniform, cycle, s.entropy, s.activity, s.inputEntropy,
-                  s.inputEntropySd, className(s.ruleClass));
+                  s.inputEntropySd, s.complexity, className(s.ruleClass));
     return line;
 }
 
 bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, const std::vector<int16_t>& startLine,
-               int threads, bool header, ByteSink& out) {
+               const std::vector<int16_t>& probeLine, int threads, bool header, ByteSink& out) {
     if (header && !out.write(kSurveyHeader, std::strlen(kSurveyHeader))) return false;
     const size_t blocks = (codes.size() + kBlockRules - 1) / kBlockRules;
     std::vector<std::string> text(blocks);
@@ -56,21 +57,31 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
     std::condition_variable finished;
     std::atomic<size_t> nextBlock{0};
     std::atomic<bool> stop{false};
+    FirstFailure failure;
 
     auto work = [&] {
-        RuleSurveyor surveyor(params, startLine);
-        for (size_t b; !stop && (b = nextBlock++) < blocks;) {
-            std::string lines;
-            const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);
-            for (size_t i = b * kBlockRules; i < end; ++i) lines += surveyCsvLine(surveyor.survey(codes[i]));
+        failure.run([&] {
+            RuleSurveyor surveyor(params, startLine, probeLine);
+            for (size_t b; !stop && (b = nextBlock++) < blocks;) {
+                std::string lines;
+                const size_t end = std::min(codes.size(), (b + 1) * kBlockRules);
+                for (size_t i = b * kBlockRules; i < end; ++i) lines += surveyCsvLine(surveyor.survey(codes[i]));
+                std::lock_guard lock(mutex);
+                text[b] = std::move(lines);
+                done[b] = 1;
+                finished.notify_one();
+            }
+        });
+        // The writer waits for this thread's block: tell it that none comes.
+        if (failure.failed()) {
             std::lock_guard lock(mutex);
-            text[b] = std::move(lines);
-            done[b] = 1;
-            finished.notify_one();
+            finished.notify_all();
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(threads, 1); ++t) pool.emplace_back(work);
+    // No more threads than blocks: the others would only hold memory.
+    const size_t wanted = std::min(static_cast<size_t>(std::max(threads, 1)), blocks);
+    std::vector<std::thread> pool = startThreads(wanted, [&] { return std::thread(work); });
+    if (pool.empty()) work();  // not one thread to be had: all on this one, then written
 
     // Blocks go out in code order as soon as each one and all before it are done.
     bool ok = true;
@@ -78,12 +89,14 @@ bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, c
         std::string lines;
         {
             std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return done[b] != 0; });
+            finished.wait(lock, [&] { return done[b] != 0 || failure.failed(); });
+            if (!done[b]) break;
             lines.swap(text[b]);
         }
         ok = out.write(lines.data(), lines.size());
     }
-    stop = !ok;
+    stop = true;
     for (auto& thread : pool) thread.join();
+    failure.rethrow();
     return ok;
 }

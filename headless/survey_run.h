@@ -28,6 +28,7 @@ std::string surveyCsvLine(const RuleStats& s);
 
 // Surveys `codes` on `threads` threads and writes one line per rule, in
 // the order of `codes`, to `out` as the results come in; the header first
-// when asked. False when a write failed.
+// when asked. False when a write failed. The probe's line as RuleSurveyor
+// takes it.
 bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, const std::vector<int16_t>& startLine,
-               int threads, bool header, ByteSink& out);
+               const std::vector<int16_t>& probeLine, int threads, bool header, ByteSink& out);

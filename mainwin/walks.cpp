@@ -21,7 +21,7 @@ void mutateRuleCommand() {
 }
 
 InterestingFind findInterestingRule(int tries) {
-    RuleSurveyor surveyor(SurveyParams{}, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     const RuleTable saved = automaton.ruleTable;
     InterestingFind found;
     double mostActive = -1;

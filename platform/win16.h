@@ -348,6 +348,17 @@ BOOL PostMessageFromThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();
+// Our own addition: a window's tooltip. The platform asks the window under
+// the resting mouse for it; lParam points to a TOOLTIPREQUEST whose point is
+// in the window's client coordinates. A window that has a tip there fills in
+// its text and the client rectangle it holds for, and returns nonzero.
+struct TOOLTIPREQUEST {
+    POINT point;
+    RECT area;
+    char text[80];
+};
+constexpr UINT WM_GETTOOLTIP = 0x03F0;
+
 // Our own addition: WaitMessage with a deadline. Sleeps until a message
 // waits or `milliseconds` have passed; TRUE when a message waits.
 BOOL WaitMessageTimeout(DWORD milliseconds);
@@ -474,20 +485,10 @@ UINT LocalSize(HLOCAL block);
 
 // ---- files -------------------------------------------------------------------------------------------
 HFILE _lopen(const char* path, int mode);
-HFILE _lcreat(const char* path, int attributes);
 UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
-// Saving without endangering the file saved over (our own addition): the new
-// contents go to a temporary file in the target's folder, which takes the
-// target's place in one step once it is complete. A target that exists but
-// may not be written is refused. The temporary file's path goes to tempPath.
-HFILE _lcreatReplacement(const char* path, char* tempPath, UINT tempSize);
-// Flushes the finished temporary file to disk and puts it in place of `path`;
-// when that fails the temporary file is removed and `path` is left as it was.
-BOOL _lreplace(const char* tempPath, const char* path);
-BOOL _lremove(const char* path);
 
 // ---- text --------------------------------------------------------------------------------------------
 const char* AnsiPrev(const char* start, const char* current);

@@ -78,11 +78,13 @@ void registerColourDlg() {
     DialogTemplate t{dialogStyle, 20, 20, 170, 80, "STRATILE Colour Selection", {groupBox("Colours", 5, 5, 78, 50)}};
     for (int k = 0; k < 4; ++k)
         t.controls.push_back({"STATIC", "", 10 + k, SS_CENTER | startsGroup, 10 + 17 * k, 18, 16, 16});
+    // The states are one group, reached by Tab and chosen with the arrows.
     for (int k = 0; k < 4; ++k)
-        t.controls.push_back(radio(std::to_string(k).c_str(), 20 + k, startsGroup, 10 + 17 * k, 36, 16, 12));
-    // Only the first box is a tab stop.
+        t.controls.push_back(
+            radio(std::to_string(k).c_str(), 20 + k, k == 0 ? startsGroup | tabStop : 0, 10 + 17 * k, 36, 16, 12));
+    // The boxes too, only the first a tab stop; they move the focus among themselves by arrows.
     for (int i = 0; i < 16; ++i)
-        t.controls.push_back({"ColourBox", "", 30 + i, startsGroup | (i == 0 ? tabStop : 0), 108 + 14 * (i % 4),
+        t.controls.push_back({"ColourBox", "", 30 + i, i == 0 ? startsGroup | tabStop : 0, 108 + 14 * (i % 4),
                               6 + 14 * (i / 4), 12, 12});
     t.controls.push_back(okButton(29, 60));
     plat::registerDialog("ColourDlg", std::move(t));

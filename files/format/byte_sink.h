@@ -9,6 +9,9 @@ class ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual bool write(const void* data, size_t size) = 0;
+    // Whether the next write may be placed with seek(); a pipe cannot.
+    virtual bool seekable() const { return false; }
+    virtual bool seek(uint64_t /*offset*/) { return false; }
 };
 
 class MemorySink : public ByteSink {

@@ -45,10 +45,8 @@ private:
 
 RuleFileStatus readDescription(Reader& in, std::string* text) {
     if (!in.has(2)) return cutShort("description length");
-    const int16_t length = in.int16();
-    if (length < 0)
-        return fault(RuleFileError::DescriptionLength,
-                     "the rule file's description length is negative (" + std::to_string(length) + ")");
+    // Negative counts as no description, as the format has always read it.
+    const int16_t length = std::max<int16_t>(in.int16(), 0);
     if (static_cast<size_t>(length) > kRuleDescriptionBuffer)
         return fault(RuleFileError::DescriptionLength,
                      "the rule file's description is " + std::to_string(length) +
@@ -111,11 +109,6 @@ RuleFileRead parseRuleFile(std::span<const uint8_t> bytes) {
     if (status = readStates(in.take(cells), r.cells.data(), RuleFileError::CellValue, "start line cell");
         !status.ok())
         return {status, {}};
-    if (in.left() > 0)
-        return {fault(RuleFileError::TrailingBytes, "the rule file has " + std::to_string(in.left()) +
-                                                        " more bytes than its line width of " +
-                                                        std::to_string(cells) + " calls for"),
-                {}};
     return result;
 }
 

@@ -28,12 +28,11 @@ enum class RuleFileError : uint8_t {
     None,
     NotARuleFile,        // no "RU" at the start
     CutShort,            // the file ends inside a field
-    DescriptionLength,   // negative, or longer than the description buffer
+    DescriptionLength,   // longer than the description buffer
     DescriptionNotEnded, // no zero byte within the description's length
     RuleValue,           // a rule byte above 3
     LineWidth,           // fewer than 2 cells
     CellValue,           // a cell byte above 3
-    TrailingBytes,       // more bytes than the layout accounts for
     RecordInvalid,       // writer: a record that no rule file can hold
 };
 
@@ -58,17 +57,21 @@ constexpr size_t kRuleFileHeaderBytes = 4;     // "RU" and the description lengt
 constexpr size_t kRuleFileFixedBytes = 33;     // everything but the description and the cells
 constexpr size_t kRuleDescriptionBuffer = 256; // the program's description buffer, zero byte included
 constexpr size_t kRuleDescriptionWritten = 79; // characters the writer keeps, as the dialog does
+// The most bytes a rule file's fields can take: a reader need look at no more.
+constexpr size_t kRuleFileMaxBytes = kRuleFileFixedBytes + kRuleDescriptionBuffer + 32767;
 
-// Checks the whole file and returns its record, or the first fault found in
-// file order with a message naming it. A file is refused when:
+// Checks the file and returns its record, or the first fault found in file
+// order with a message naming it. A file is refused when:
 // - it does not start with "RU" ("this is not a rule file");
-// - its description length is negative or above the 256-byte description
-//   buffer, or its description has no zero byte within that length (the text
-//   ends at its first zero byte, so it always fits the buffer with room for
-//   its terminator);
+// - its description length is above the 256-byte description buffer, or its
+//   description has no zero byte within that length (the text ends at its
+//   first zero byte, so it always fits the buffer with room for its
+//   terminator);
 // - a rule or cell byte is above 3, or the line width is below 2;
-// - it ends before the last cell of its line, or has bytes after it.
-// The fourth byte of each colour is ignored: colours are 24-bit.
+// - it ends before the last cell of its line.
+// A negative description length counts as 0, and bytes after the start line
+// are not looked at: copies of old files padded to a block size open. The
+// fourth byte of each colour is ignored: colours are 24-bit.
 RuleFileRead parseRuleFile(std::span<const uint8_t> bytes);
 
 // The file for a record, byte for byte: a description of more than 79

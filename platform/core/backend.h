@@ -101,6 +101,10 @@ public:
     virtual void focusChanged(HWND) {}
     virtual void menuChanged(HMENU) {}
     virtual void cursorChanged(StandardCursor) {}
+    // The core hands the activation to this top-level window (the user
+    // activated its disabled owner). A disabled one has a modal window of the
+    // backend's own over it, a message box or file dialog: that one is meant.
+    virtual void activateWindow(HWND) {}
 
     // A modal dialog is up and initialised; its loop starts next.
     virtual void modalLoopStarted(HWND /*dialog*/) {}

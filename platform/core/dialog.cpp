@@ -49,6 +49,35 @@ bool isTabStop(const Window* w) { return canTakeFocus(w) && (w->style & WS_TABST
 
 HWND firstTabStop(HWND dialog) { return nextControl(dialog, 0, false, isTabStop); }
 
+// The controls [first, end) of the group holding child `at`: from a WS_GROUP
+// control up to the next.
+std::pair<int, int> groupAround(const std::vector<HWND>& kids, int at) {
+    auto starts = [&kids](int i) { return (findWindow(kids[static_cast<size_t>(i)])->style & WS_GROUP) != 0; };
+    int first = at, end = at + 1;
+    while (first > 0 && !starts(first)) --first;
+    while (end < static_cast<int>(kids.size()) && !starts(end)) ++end;
+    return {first, end};
+}
+
+// Tab leaves the focus's group for the next group's tab stop; in a group of
+// radio buttons the focus lands on the checked one, where the arrows go on.
+HWND nextTabStop(HWND dialog, HWND focus, bool backwards) {
+    const std::vector<HWND>& kids = findWindow(dialog)->children;
+    const int at = indexOf(kids, focus);
+    auto [first, end] = at < 0 ? std::pair<int, int>{0, 0} : groupAround(kids, at);
+    HWND next = nextControl(dialog, focus, backwards, [&](const Window* w) {
+        int i = w ? indexOf(kids, w->handle) : -1;
+        return isTabStop(w) && (i < first || i >= end);
+    });
+    if (!next) return 0;
+    auto [from, to] = groupAround(kids, indexOf(kids, next));
+    for (int i = from; i < to; ++i) {
+        Window* k = findWindow(kids[static_cast<size_t>(i)]);
+        if (k->kind == ControlKind::RadioButton && k->check && canTakeFocus(k)) return k->handle;
+    }
+    return next;
+}
+
 // The focused push button; else the OK button; else the first default push button.
 HWND defaultButton(HWND dialog) {
     HWND focus = GetFocus();
@@ -129,10 +158,7 @@ void moveInGroup(HWND dialog, HWND focus, bool backwards) {
     const std::vector<HWND>& kids = d->children;
     int at = indexOf(kids, focus);
     if (at < 0) return;
-    int first = at;
-    while (first > 0 && !(findWindow(kids[static_cast<size_t>(first)])->style & WS_GROUP)) --first;
-    int end = at + 1;
-    while (end < static_cast<int>(kids.size()) && !(findWindow(kids[static_cast<size_t>(end)])->style & WS_GROUP)) ++end;
+    auto [first, end] = groupAround(kids, at);
     const int n = end - first;
     for (int step = 1; step < n; ++step) {
         int i = first + ((at - first + (backwards ? -step : step)) % n + n) % n;
@@ -187,7 +213,7 @@ bool isDialogMessage(HWND dialog, const MSG* msg) {
     const bool inEdit = focus && f->kind == ControlKind::Edit;
     switch (key) {
     case VK_TAB:
-        if (HWND next = nextControl(dialog, focus, GetKeyState(VK_SHIFT) < 0, isTabStop)) SetFocus(next);
+        if (HWND next = nextTabStop(dialog, focus, GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
         return true;
     case VK_ESCAPE:
         SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));

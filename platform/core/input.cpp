@@ -118,6 +118,22 @@ void controlTextEdited(HWND control, const char* text) {
     if (w) w->text = text ? text : "";
 }
 
+bool toolTipAt(HWND topLevel, int x, int y, std::string* text, RECT* area) {
+    if (!IsWindow(topLevel) || !acceptsInput(topLevel)) return false;
+    TOOLTIPREQUEST request{};
+    request.point = {x, y};
+    HWND target = childAt(topLevel, &request.point);
+    if (!SendMessage(target, WM_GETTOOLTIP, 0, reinterpret_cast<LPARAM>(&request))) return false;
+    request.text[sizeof request.text - 1] = 0;
+    if (text) *text = request.text;
+    if (area) {
+        const POINT o = clientOriginInSurface(target);
+        *area = request.area;
+        OffsetRect(area, o.x, o.y);
+    }
+    return true;
+}
+
 void closeRequested(HWND topLevel) {
     Window* w = findWindow(topLevel);
     if (!w || !acceptsInput(topLevel)) return;

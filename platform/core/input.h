@@ -2,6 +2,8 @@
 // becomes queued messages, so the program's own loop takes it in order.
 #pragma once
 
+#include <string>
+
 #include "platform/win16.h"
 
 namespace plat {
@@ -36,6 +38,15 @@ void controlScrolled(HWND scrollBar, WPARAM code, int position);
 void clientMoved(HWND topLevel, int x, int y);
 // The toolkit gave a top-level window a new client size: resize, repaint, WM_SIZE.
 void clientResized(HWND topLevel, int width, int height);
+// The window system made a top-level window the active one (the user clicked
+// it, or switched to it). A window disabled under a modal pop-up passes the
+// activation on to its last active enabled pop-up, with a beep, so that keys
+// go on reaching the dialog.
+void windowActivated(HWND topLevel);
+// The tooltip of the window under a point of a top-level window's client
+// area, and the rectangle, in the same coordinates, it holds for; false when
+// the window there has none.
+bool toolTipAt(HWND topLevel, int x, int y, std::string* text, RECT* area);
 // The user asked to close a top-level window.
 void closeRequested(HWND topLevel);
 

@@ -192,8 +192,13 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         w->style |= WS_VISIBLE;
     else
         w->style &= ~WS_VISIBLE;
-    if (!(w->style & WS_CHILD)) backend().windowShown(hwnd, show);
-    else backend().stateChanged(hwnd);
+    if (!(w->style & WS_CHILD)) {
+        // A top-level window shown is the active one.
+        if (show) noteActivated(hwnd);
+        backend().windowShown(hwnd, show);
+    } else {
+        backend().stateChanged(hwnd);
+    }
     if (show) {
         InvalidateRect(hwnd, nullptr, TRUE);
     } else if ((w->style & WS_CHILD) && w->parent) {

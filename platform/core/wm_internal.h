@@ -40,6 +40,7 @@ struct Window {
     WNDPROC proc = nullptr;
     HWND parent = 0;
     HWND owner = 0;
+    HWND lastActivePopup = 0;  // top-level windows: the owned pop-up active last
     std::vector<HWND> children;
     DWORD style = 0;
     int id = 0;
@@ -144,6 +145,8 @@ void afterResize(HWND hwnd, int oldWidth, int oldHeight);
 // A window is going away: drop its focus, capture and queued messages.
 void forgetWindow(HWND hwnd);
 void forgetFocusAndCapture(HWND hwnd);
+// A top-level window became the active one: its owners remember it.
+void noteActivated(HWND topLevel);
 void destroyMenu(HMENU menu);
 // Fills the invalid area of a window with its class background.
 void eraseBackground(HWND hwnd, HDC dc);

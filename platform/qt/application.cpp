@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "platform/qt/backend.h"
+#include "platform/qt/style.h"
 #include "platform/qt/text.h"
 
 namespace plat::qt {
@@ -16,6 +17,7 @@ struct Application::Parts {
 };
 
 Application::Application(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
+    useClassicLook();
     QFont controls("DejaVu Sans");
     controls.setPixelSize(12);
     QApplication::setFont(controls);

@@ -545,6 +545,16 @@ void QtBackend::cursorChanged(StandardCursor cursor) {
     waitCursorShown_ = busy;
 }
 
+void QtBackend::activateWindow(HWND hwnd) {
+    auto t = topLevels_.find(hwnd);
+    QWidget* target = t == topLevels_.end() ? nullptr : t->second;
+    // A disabled window's modal is a message box or file dialog of ours.
+    if (!IsWindowEnabled(hwnd)) target = QApplication::activeModalWidget();
+    if (!target || !target->isVisible()) return;
+    target->raise();
+    target->activateWindow();
+}
+
 int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UINT flags) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & 0xF0) {

@@ -39,6 +39,7 @@ public:
     void focusChanged(HWND hwnd) override;
     void menuChanged(HMENU menu) override;
     void cursorChanged(StandardCursor cursor) override;
+    void activateWindow(HWND hwnd) override;
     int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
     bool fileDialog(const FileDialogRequest& request, std::string* path) override;
     void beep(UINT kind) override;

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
@@ -49,6 +52,21 @@ SurfaceView::SurfaceView(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hw
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// Qt asks once the mouse has rested the usual time; the tip goes when the
+// mouse leaves the part it is for.
+bool SurfaceView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    std::string text;
+    RECT area;
+    if (toolTipAt(hwnd_, help->pos().x(), help->pos().y(), &text, &area))
+        QToolTip::showText(help->globalPos(), QString::fromLatin1(text.c_str()), this,
+                           QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event) {
@@ -169,7 +187,9 @@ TopLevelWidget::TopLevelWidget(const WindowView& v, QWidget* owner)
 void TopLevelWidget::fitClient(SIZE client) {
     if (sizable_) {
         view_->setMinimumSize(0, 0);
-        int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+        // The height the layout gives the bar at this width, which some styles make more than its hint.
+        int menuHeight = menuBar_ ? menuBar_->heightForWidth(client.cx) : 0;
+        if (menuHeight < 0) menuHeight = menuBar_->sizeHint().height();
         resize(client.cx, client.cy + menuHeight);
     } else {
         view_->setFixedSize(client.cx, client.cy);
@@ -252,6 +272,12 @@ void TopLevelWidget::closeEvent(QCloseEvent* event) {
     closeRequested(hwnd_);
 }
 
+void TopLevelWidget::changeEvent(QEvent* event) {
+    // The core passes the activation of a window under a modal one on.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) windowActivated(hwnd_);
+    QWidget::changeEvent(event);
+}
+
 void TopLevelWidget::moveEvent(QMoveEvent*) {
     // The window manager places windows; the core follows, so that dialogs
     // open where their templates say, relative to their owner.
@@ -260,7 +286,21 @@ void TopLevelWidget::moveEvent(QMoveEvent*) {
 }
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && menuBar_) {
+        selectMenuBar();
+        return;
+    }
     if (!routeKey(hwnd_, e)) QWidget::keyPressEvent(e);
+}
+
+// F10 does what Alt pressed and released alone does, which the bar handles
+// itself when the style asks for it: the bar's first title is selected, and
+// the arrows, Enter and the underlined letters go on from there.
+void TopLevelWidget::selectMenuBar() {
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &alt);
+    QKeyEvent released(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &released);
 }
 
 void TopLevelWidget::keyReleaseEvent(QKeyEvent* e) {

@@ -22,6 +22,7 @@ public:
     HWND hwnd() const { return hwnd_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -47,6 +48,8 @@ public:
     void syncMenuChecks();
     // Gives the view the core's client size.
     void fitClient(SIZE client);
+    // Selects the menu bar's first title, as F10 and Alt alone do.
+    void selectMenuBar();
 
     // Pixels of the frame drawn around the client by the widget itself (a
     // pop-up without a caption, which the window manager leaves bare).
@@ -54,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;

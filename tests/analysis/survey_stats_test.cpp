@@ -51,6 +51,20 @@ TEST(SurveyStats, ParametersAndLinesOutOfRangeAreRefusedByName) {
     }
     EXPECT_EQ(surveyRule(kRuleCodeCount - 1, ramp(16), ok).code, kRuleCodeCount - 1);
     EXPECT_EQ(surveyRule(0, ramp(2), {2, 1, 1, 1}).uniformAt, 1);
+
+    // The probe's line, when given, has twice the cells, all states.
+    std::vector<int16_t> wideFive = ramp(32);
+    wideFive[20] = 4;
+    for (const auto& [probe, named] : {std::pair{ramp(16), "probe line"}, std::pair{ramp(33), "probe line"},
+                                       std::pair{wideFive, "state"}}) {
+        try {
+            surveyRule(0, ramp(16), ok, probe);
+            ADD_FAILURE() << "accepted a probe line of " << probe.size() << " cells";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(surveyRule(4, ramp(16), ok, ramp(32)).code, 4u);
 }
 
 TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
@@ -72,6 +86,13 @@ TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
         EXPECT_EQ(a.activity, b.activity) << digits;
         EXPECT_EQ(a.inputEntropy, b.inputEntropy) << digits;
         EXPECT_EQ(a.inputEntropySd, b.inputEntropySd) << digits;
+        EXPECT_EQ(a.defects, b.defects) << digits;
+        EXPECT_EQ(a.probed, b.probed) << digits;
+        EXPECT_EQ(a.probe.share, b.probe.share) << digits;
+        EXPECT_EQ(a.probe.turnover, b.probe.turnover) << digits;
+        EXPECT_EQ(a.probe.coherence, b.probe.coherence) << digits;
+        EXPECT_EQ(a.probe.crossing, b.probe.crossing) << digits;
+        EXPECT_EQ(a.complexity, b.complexity) << digits;
         EXPECT_EQ(a.ruleClass, b.ruleClass) << digits;
         EXPECT_EQ(classify(a, params), a.ruleClass) << digits;
     }

@@ -169,6 +169,13 @@ TEST_F(ToolbarTest, ARadioGroupKeepsOneMemberChecked) {
     EXPECT_EQ(stateOf(83), TBST_ENABLED | TBST_CHECKED);
     EXPECT_EQ(commands().size(), 5u);
     EXPECT_EQ(commands()[4].lParam, endNote(83));
+    // The group that ends with the last entry, from either end.
+    click(130, 12);  // 86
+    EXPECT_EQ(stateOf(85), TBST_ENABLED);
+    click(110, 12);  // 85
+    EXPECT_EQ(stateOf(85), TBST_ENABLED | TBST_CHECKED);
+    EXPECT_EQ(stateOf(86), TBST_ENABLED);
+    EXPECT_EQ(stateOf(83), TBST_ENABLED | TBST_CHECKED);
 }
 
 TEST_F(ToolbarTest, SetCheckedReleasesTheGroupButSetStateDoesNot) {

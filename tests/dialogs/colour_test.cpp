@@ -1,5 +1,9 @@
 // The colour dialog and its colour boxes: what they draw, and how mouse and
 // keyboard choose colours.
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QAbstractButton>
 
 #include "dialog_fixture.h"
@@ -18,6 +22,34 @@ namespace {
                 return ::testing::AssertionFailure() << "pixel " << x - r.left << "," << y - r.top << " is " << std::hex
                                                      << got << ", want " << want;
         }
+    return ::testing::AssertionSuccess();
+}
+
+// The same with a frame of black and white dots two pixels inside the outline.
+::testing::AssertionResult focusFramed(HWND dialog, RECT r, COLORREF colour) {
+    const RECT ring{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    int black = 0, white = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+            bool onRing = x >= ring.left && x < ring.right && y >= ring.top && y < ring.bottom &&
+                          (x == ring.left || x == ring.right - 1 || y == ring.top || y == ring.bottom - 1);
+            COLORREF got = DialogTest::dialogPixel(dialog, x, y);
+            COLORREF want = edge ? RGB(0, 0, 0) : colour;
+            if (onRing) {
+                // Neighbours on the frame differ.
+                const bool first = ((x + y) & 1) == ((ring.left + ring.top) & 1);
+                const COLORREF corner = DialogTest::dialogPixel(dialog, ring.left, ring.top);
+                want = first ? corner : (corner ^ 0xFFFFFF);
+                (got == RGB(0, 0, 0) ? black : white) += 1;
+                if (corner != RGB(0, 0, 0) && corner != RGB(255, 255, 255))
+                    return ::testing::AssertionFailure() << "the frame's corner is neither black nor white";
+            }
+            if (got != want)
+                return ::testing::AssertionFailure() << "pixel " << x - r.left << "," << y - r.top << " is " << std::hex
+                                                     << got << ", want " << want;
+        }
+    if (black == 0 || white == 0) return ::testing::AssertionFailure() << "no dotted frame";
     return ::testing::AssertionSuccess();
 }
 
@@ -70,12 +102,17 @@ TEST_F(DialogTest, SwatchesAndColourBoxesShowTheirColoursInABlackOutline) {
     command(CM_COLOURS);
 }
 
-TEST_F(DialogTest, ByKeyboardTabReachesOnlyTheFirstBoxAndSpaceThereSetsBlack) {
+TEST_F(DialogTest, ByKeyboardTabReachesTheStatesOnlyTheFirstBoxAndOKAndSpaceThereSetsBlack) {
     automaton.colourTable[2] = PaletteTable[7];
     inDialog({
         [](HWND d) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));  // the first tab stop
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 20));  // the first tab stop: the state group
             EXPECT_TRUE(qtFocusFollowsCore());
+            typeKey(Qt::Key_Tab);
+        },
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));
+            EXPECT_TRUE(qtFocusFollowsCore());  // Qt's focus on the surface the box is drawn on
             typeKey(Qt::Key_Tab);
         },
         [](HWND d) {
@@ -83,9 +120,8 @@ TEST_F(DialogTest, ByKeyboardTabReachesOnlyTheFirstBoxAndSpaceThereSetsBlack) {
             typeKey(Qt::Key_Tab);
         },
         [](HWND d) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(d, 30));
-            EXPECT_TRUE(qtFocusFollowsCore());  // Qt's focus on the surface the box is drawn on
-            clickOn(widget(d, 22));             // state 2
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 20));
+            clickOn(widget(d, 22));  // state 2
         },
         [](HWND d) {
             EXPECT_TRUE(shownChecked(d, 22));
@@ -106,6 +142,62 @@ TEST_F(DialogTest, ByKeyboardTabReachesOnlyTheFirstBoxAndSpaceThereSetsBlack) {
     });
     command(CM_COLOURS);
     EXPECT_EQ(automaton.colourTable[2], PaletteTable[0]);  // Escape undoes nothing
+}
+
+TEST_F(DialogTest, KeysAloneGiveState3TheLastColourAndTheFocusedBoxShowsAFrame) {
+    automaton.colourTable = {PaletteTable[0], PaletteTable[1], PaletteTable[5], PaletteTable[7]};
+    // The arrows on the grid of four rows of four, going round at its edges.
+    const std::vector<std::pair<Qt::Key, int>> moves = {
+        {Qt::Key_Left, 45}, {Qt::Key_Up, 41},    {Qt::Key_Right, 42}, {Qt::Key_Down, 30},
+        {Qt::Key_Up, 42},   {Qt::Key_Right, 43}, {Qt::Key_Right, 44}, {Qt::Key_Right, 45},
+    };
+    std::vector<std::function<void(HWND)>> steps = {
+        [](HWND) { typeKey(Qt::Key_Left); },  // round from "0" to "3"
+        [](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 23));
+            EXPECT_TRUE(shownChecked(d, 23));
+            EXPECT_FALSE(shownChecked(d, 20));
+            EXPECT_EQ(dialogState.selectedState, 3);
+            typeKey(Qt::Key_Tab);
+        },
+    };
+    int from = 30;
+    for (auto [key, to] : moves) {
+        steps.push_back([from, key = key](HWND d) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, from));
+            paintNow();
+            EXPECT_TRUE(focusFramed(d, controlRect(d, from), PaletteTable[from - 30])) << "box " << from;
+            typeKey(key);
+        });
+        from = to;
+    }
+    steps.push_back([](HWND d) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 45));
+        paintNow();
+        // Only the focused box has the frame.
+        EXPECT_TRUE(outlined(d, controlRect(d, 44), PaletteTable[14]));
+        EXPECT_TRUE(focusFramed(d, controlRect(d, 45), PaletteTable[15]));
+        EXPECT_TRUE(automaton.colourTable[3] == PaletteTable[7]);  // moving chose nothing
+        typeKey(Qt::Key_Space);
+    });
+    steps.push_back([](HWND d) {
+        EXPECT_EQ(automaton.colourTable[3], PaletteTable[15]);
+        paintNow();
+        EXPECT_TRUE(outlined(d, controlRect(d, 13), PaletteTable[15]));
+        typeKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    });
+    steps.push_back([](HWND d) {
+        // Back into the states at the chosen one; the box lost its frame.
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 23));
+        EXPECT_TRUE(qtFocusFollowsCore());
+        paintNow();
+        EXPECT_TRUE(outlined(d, controlRect(d, 45), PaletteTable[15]));
+        typeKey(Qt::Key_Return);
+    });
+    inDialog(steps);
+    command(CM_COLOURS);
+    const ColourTable want = {PaletteTable[0], PaletteTable[1], PaletteTable[5], PaletteTable[15]};
+    EXPECT_EQ(automaton.colourTable, want);
 }
 
 TEST_F(DialogTest, AColourIsSetByTheReleaseOverABoxAndEachOpeningStartsWithState0) {
@@ -151,6 +243,17 @@ TEST_F(DialogTest, AColourIsSetByTheReleaseOverABoxAndEachOpeningStartsWithState
                   EXPECT_FALSE(shownChecked(d, 23));
                   EXPECT_EQ(dialogState.selectedState, 0);
                   typeKey(Qt::Key_Return);
+              }});
+    command(CM_COLOURS);
+}
+
+TEST_F(DialogTest, TheLastBoxSetsTheLastPaletteColour) {
+    automaton.colourTable[0] = PaletteTable[0];
+    inDialog({[](HWND) {},
+              [](HWND d) { clickAt(surfaceOf(d), centreOf(d, 45)); },
+              [](HWND) {
+                  EXPECT_EQ(automaton.colourTable[0], PaletteTable[15]);
+                  typeKey(Qt::Key_Escape);
               }});
     command(CM_COLOURS);
 }

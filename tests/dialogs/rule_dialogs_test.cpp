@@ -21,7 +21,8 @@ TEST_F(DialogTest, TheRuleTypeDialogWorksByKeyboardAlone) {
             typeKey(Qt::Key_Tab);
         },
         [](HWND d) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(d, 12));
+            // Into the group of "Manual" at its checked button.
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 15));
             EXPECT_TRUE(qtFocusFollowsCore());
             typeKey(Qt::Key_Tab);
         },
@@ -40,12 +41,12 @@ TEST_F(DialogTest, TheRuleTypeDialogWorksByKeyboardAlone) {
         },
         [](HWND d) {
             // The arrows go through the group of "Manual" and check what they reach.
-            EXPECT_EQ(GetFocus(), GetDlgItem(d, 12));
-            typeKey(Qt::Key_Down);
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 15));
+            typeKey(Qt::Key_Up);
         },
         [](HWND d) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(d, 13));
-            EXPECT_TRUE(shownChecked(d, 13));
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 14));
+            EXPECT_TRUE(shownChecked(d, 14));
             EXPECT_FALSE(shownChecked(d, 15));
             typeKey(Qt::Key_N, Qt::AltModifier);
         },

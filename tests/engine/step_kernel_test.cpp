@@ -4,12 +4,27 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+const StepKernel allKernels[] = {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512};
+
+// The program runs the widest variant the user's CPU has, so each one built
+// in must have run somewhere before it ships: in CI, a CPU that lacks one
+// fails the run instead of skipping its cases.
+bool everyVariantMustRun() {
+#if defined(__x86_64__)
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+#else
+    return false;  // only the portable variant is built
+#endif
+}
 
 // Every ring width up to past several unrolled vector loops, then widths
 // around powers of two, screen widths and the largest line there can be.
@@ -24,7 +39,11 @@ class StepKernelTest : public ::testing::TestWithParam<StepKernel> {
 protected:
     void SetUp() override {
         saved_ = activeStepKernel();
-        if (!setStepKernel(GetParam())) GTEST_SKIP() << "this CPU lacks the variant";
+        if (!setStepKernel(GetParam())) {
+            if (everyVariantMustRun())
+                FAIL() << "CI needs a CPU with every variant (AVX-512BW included); this one lacks it";
+            GTEST_SKIP() << "this CPU lacks the variant";
+        }
         ASSERT_EQ(activeStepKernel(), GetParam());
     }
     void TearDown() override { setStepKernel(saved_); }
@@ -156,7 +175,17 @@ std::string kernelName(const ::testing::TestParamInfo<StepKernel>& info) {
     return "Unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, StepKernelTest,
-                         ::testing::Values(StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512), kernelName);
+INSTANTIATE_TEST_SUITE_P(AllVariants, StepKernelTest, ::testing::ValuesIn(allKernels), kernelName);
+
+// The variant in use before any is forced is the widest this CPU runs, so
+// the cases above ran the one the program uses here.
+TEST(StepKernelChoice, TheProgramUsesTheWidestVariantThisCpuRuns) {
+    const StepKernel chosen = activeStepKernel();
+    StepKernel widest = StepKernel::Portable;
+    for (StepKernel k : allKernels)
+        if (setStepKernel(k)) widest = k;
+    setStepKernel(chosen);
+    EXPECT_EQ(chosen, widest) << "in use: " << kernelName({chosen, 0}) << ", widest: " << kernelName({widest, 0});
+}
 
 }  // namespace

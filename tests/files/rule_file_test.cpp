@@ -133,6 +133,34 @@ TEST(RuleFile, ReaderAcceptsWhatTheLayoutAllowsBeyondWhatTheWriterMakes) {
     EXPECT_FALSE(parseRuleFile(b).record.drawUpwards);
 }
 
+TEST(RuleFile, OldCopiesWithPaddingOrANegativeLengthReadAsTheirFields) {
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        RuleFileRecord record;
+    };
+    RuleFileRecord plain = knownRecord();
+    plain.description.clear();
+    RuleFileRecord shorter = knownRecord();
+    shorter.cells.pop_back();
+    Bytes padded = knownRuleFile;
+    padded.resize(512, 0);  // copied in whole blocks
+    Bytes paddedLarge = knownRuleFile;
+    paddedLarge.resize(kRuleFileMaxBytes + 4096, 0xFF);
+    const Case cases[] = {
+        {"length -1", patchedRuleFile(2, 5, {0xFF, 0xFF}), plain},
+        {"length -32768", patchedRuleFile(2, 5, {0x00, 0x80}), plain},
+        {"padded to a block", padded, knownRecord()},
+        {"padded past the largest rule file", paddedLarge, knownRecord()},
+        {"a byte more than the width", patchedRuleFile(34, 2, {0x05, 0x00}), shorter},
+    };
+    for (const Case& c : cases) {
+        const RuleFileRead read = parseRuleFile(c.bytes);
+        ASSERT_TRUE(read.status.ok()) << c.name << ": " << read.status.message;
+        EXPECT_EQ(read.record, c.record) << c.name;
+    }
+}
+
 struct Damage {
     std::string name;
     Bytes bytes;
@@ -147,10 +175,9 @@ std::vector<Damage> damagedFiles() {
         {"empty", {}, RuleFileError::NotARuleFile, badMagic},
         {"other magic", patchedRuleFile(0, 2, {'B', 'M'}), RuleFileError::NotARuleFile, badMagic},
         {"lower-case magic", patchedRuleFile(0, 2, {'r', 'u'}), RuleFileError::NotARuleFile, badMagic},
-        {"length -1", patchedRuleFile(2, 2, {0xFF, 0xFF}), RuleFileError::DescriptionLength,
-         "the rule file's description length is negative (-1)"},
-        {"length -32768", patchedRuleFile(2, 2, {0x00, 0x80}), RuleFileError::DescriptionLength,
-         "the rule file's description length is negative (-32768)"},
+        // Counted as 0, the length leaves the description's bytes to the rule.
+        {"length -1 before a description", patchedRuleFile(2, 2, {0xFF, 0xFF}), RuleFileError::RuleValue,
+         "rule entry 0 of the rule file is 72; states are 0 to 3"},
         {"length 257", patchedRuleFile(2, 2, {0x01, 0x01}), RuleFileError::DescriptionLength,
          "the rule file's description is 257 bytes long; a description may have at most 256"},
         {"length 32767", patchedRuleFile(2, 2, {0xFF, 0x7F}), RuleFileError::DescriptionLength,
@@ -184,10 +211,6 @@ std::vector<Damage> damagedFiles() {
          "start line cell 5 of the rule file is 4; states are 0 to 3"},
         {"cell byte 128", patchedRuleFile(36, 1, {128}), RuleFileError::CellValue,
          "start line cell 0 of the rule file is 128; states are 0 to 3"},
-        {"a byte too many", patchedRuleFile(42, 0, {0}), RuleFileError::TrailingBytes,
-         "the rule file has 1 more bytes than its line width of 6 calls for"},
-        {"width 5 with 6 cells", patchedRuleFile(34, 2, {0x05, 0x00}), RuleFileError::TrailingBytes,
-         "the rule file has 1 more bytes than its line width of 5 calls for"},
     };
     // Cut after every byte: which field the end falls in follows the layout.
     for (size_t n = 0; n < knownRuleFile.size(); ++n) {

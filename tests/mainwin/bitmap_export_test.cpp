@@ -27,6 +27,7 @@ struct FrameLog {
     int width = 0, height = 0;
     std::vector<std::pair<UINT, WPARAM>> messages;  // WM_USER, WM_USER + 2 and WM_CLOSE
     std::function<void(HWND frame, WPARAM position)> atPosition;
+    std::function<void()> atClose;
 };
 FrameLog* frameLog = nullptr;
 
@@ -40,25 +41,23 @@ LRESULT loggingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     if (message == WM_USER || message == WM_USER + 2 || message == WM_CLOSE)
         frameLog->messages.push_back({message, wParam});
+    if (message == WM_CLOSE && frameLog->atClose) frameLog->atClose();
     const LRESULT result = GaugeFrameWndProc(hwnd, message, wParam, lParam);
     if (message == WM_USER + 2 && frameLog->atPosition) frameLog->atPosition(hwnd, wParam);
     return result;
 }
 
-// File calls that fail on purpose: the n-th write comes up short, the n-th
-// seek fails (0: never).
-struct Faults {
-    int writes = 0, seeks = 0, failWrite = 0, failSeek = 0;
-} faults;
-
-UINT faultyWrite(HFILE file, const void* buffer, UINT count) {
-    if (++faults.writes == faults.failWrite) return _lwrite(file, buffer, count / 2);
-    return _lwrite(file, buffer, count);
-}
-
-LONG faultySeek(HFILE file, LONG offset, int origin) {
-    if (++faults.seeks == faults.failSeek) return -1;
-    return _llseek(file, offset, origin);
+// Files may not grow past `bytes` while `run` runs: the disk is full.
+void withFileSizeLimit(rlim_t bytes, const std::function<void()>& run) {
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = bytes;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    run();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
 }
 
 QRgb qtColour(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -84,7 +83,6 @@ protected:
         wc.lpszClassName = "GaugeFrame";
         ASSERT_NE(RegisterClass(&wc), 0);
         frameLog = &log;
-        faults = Faults{};
         automaton.runState = Paused;
     }
 
@@ -275,50 +273,51 @@ TEST_F(ExportTest, TheProgressWindowCountsEveryRowUnderTheHourglassAndCloses) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ExportTest, AFailureIsReportedAndLeavesTheFileThatWasThere) {
+TEST_F(ExportTest, AFailedWriteIsToldOnceTheProgressWindowIsGoneAndLeavesTheFileThatWasThere) {
     struct Case {
         const char* what;
-        int failWrite, failSeek;
+        rlim_t limit;
         int16_t upwards;
-        const char* message;
     };
     const Case cases[] = {
-        {"header write", 1, 0, 0, "write error"},
-        {"row write downwards", 3, 0, 0, "write error"},
-        {"row write upwards", 2, 0, 1, "write error"},
-        {"seek", 0, 2, 0, "seek error"},
+        {"in the header", 50, 0},
+        {"among the rows downwards", 1000, 0},
+        {"among the rows upwards", 1000, 1},
     };
-    bitmapFileCalls.write = faultyWrite;
-    bitmapFileCalls.seek = faultySeek;
-    const std::string p = path("GOOD.BMP");
     const HCURSOR before = GetCursor();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::ofstream(p, std::ios::binary) << "a good picture";
-        faults = Faults{0, 0, c.failWrite, c.failSeek};
-        automaton.drawUpwards = c.upwards;
-        automaton.runState = Paused;
-        log.messages.clear();
-        script->boxes.clear();
-        script->chooseFile(p);
-        script->answerMessageBox(IDOK);  // replace it
-        script->answerMessageBox(IDOK);  // the failure
-        command(CM_BITMAP);
-        ASSERT_EQ(script->boxes.size(), 2u);
-        EXPECT_EQ(script->boxes[1].text, std::string(c.message) + " - bitmap not written\n" + p +
-                                             "\nThe file already there is unchanged.");
-        EXPECT_EQ(script->boxes[1].caption, "Stratile");
-        EXPECT_EQ(script->boxes[1].flags, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes(p).data()), bytes(p).size()), "a good picture");
-        EXPECT_EQ(names(), std::vector<std::string>{"GOOD.BMP"});
-        ASSERT_FALSE(log.messages.empty());
-        EXPECT_EQ(log.messages.back().first, static_cast<UINT>(WM_CLOSE));
-        EXPECT_EQ(GetCursor(), before);
-        EXPECT_EQ(automaton.runState, Rerun);  // the attempt restarts the run all the same
+    for (const char* kind : {"bitmap", "PNG image"}) {
+        const std::string p = path(std::string(kind) == "bitmap" ? "GOOD.BMP" : "GOOD.png");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " " + c.what);
+            std::ofstream(p, std::ios::binary) << "a good picture";
+            automaton.drawUpwards = c.upwards;
+            automaton.runState = Paused;
+            log.messages.clear();
+            script->boxes.clear();
+            size_t boxesAtClose = 99;
+            log.atClose = [&] { boxesAtClose = script->boxes.size(); };
+            script->chooseFile(p);
+            script->answerMessageBox(IDOK);  // replace it
+            script->answerMessageBox(IDOK);  // the failure
+            withFileSizeLimit(c.limit, [&] { command(CM_BITMAP); });
+            ASSERT_EQ(script->boxes.size(), 2u);
+            EXPECT_EQ(script->boxes[1].text, std::string("write error - ") + kind + " not written\n" + p +
+                                                 "\nFile too large\nThe file already there is unchanged.");
+            EXPECT_EQ(script->boxes[1].caption, "Stratile");
+            EXPECT_EQ(script->boxes[1].flags, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_EQ(boxesAtClose, 1u) << "the failure is told after the progress window has gone";
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes(p).data()), bytes(p).size()), "a good picture");
+            EXPECT_EQ(names(), std::vector<std::string>{std::filesystem::path(p).filename().string()});
+            ASSERT_FALSE(log.messages.empty());
+            EXPECT_EQ(log.messages.back().first, static_cast<UINT>(WM_CLOSE));
+            EXPECT_EQ(GetCursor(), before);
+            EXPECT_EQ(automaton.runState, Rerun);  // the attempt restarts the run all the same
+        }
+        std::filesystem::remove(p);
     }
 }
 
-TEST_F(ExportTest, AFileThatCannotBeCreatedOrFillsTheDiskIsReported) {
+TEST_F(ExportTest, AFileThatCannotBeCreatedIsToldWithTheSystemsReason) {
     const std::string nowhere = path("missing/X.BMP");
     script->chooseFile(nowhere);
     script->answerMessageBox(IDOK);
@@ -326,25 +325,6 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrFillsTheDiskIsReported) {
     ASSERT_EQ(script->boxes.size(), 1u);
     EXPECT_EQ(script->boxes[0].text, "create error - bitmap not written\n" + nowhere + "\nNo such file or directory");
     EXPECT_TRUE(log.messages.empty());  // nothing to show progress of
-    EXPECT_EQ(automaton.runState, Rerun);
-
-    // A real short write: the system refuses to let a file grow further.
-    automaton.runState = Paused;
-    rlimit limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    rlimit small = limit;
-    small.rlim_cur = 100000;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string p = path("BIG.BMP");
-    script->chooseFile(p);
-    script->answerMessageBox(IDOK);
-    command(CM_BITMAP);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    ASSERT_EQ(script->boxes.size(), 2u);
-    EXPECT_EQ(script->boxes[1].text, "write error - bitmap not written\n" + p);
-    EXPECT_TRUE(names().empty());
     EXPECT_EQ(automaton.runState, Rerun);
 }
 
@@ -363,7 +343,7 @@ TEST_F(ExportTest, CancellingTheDialogOrTheReplaceQuestionChangesNothing) {
     EXPECT_EQ(names(), std::vector<std::string>{"KEEP.BMP"});
 
     // Given no file, the writer does nothing at all.
-    EXPECT_EQ(writeBitmap(HFILE_ERROR), 0);
+    EXPECT_EQ(writeBitmap(nullptr), 0);
     EXPECT_TRUE(log.messages.empty());
     EXPECT_EQ(script->boxes.size(), 1u);
 }

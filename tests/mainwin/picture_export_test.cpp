@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int writes = 0, failWrite = 0;
-UINT failingWrite(HFILE file, const void* buffer, UINT count) {
-    if (++writes == failWrite) return 0;
-    return _lwrite(file, buffer, count);
-}
-
 class PictureTest : public ProgramTest {
 protected:
     fs::path folder;
@@ -135,30 +129,6 @@ TEST_F(PictureTest, ThePngIsTheBitmapsPictureInFourPaletteColoursForBothDirectio
               (std::vector<std::pair<std::string, std::string>>{
                   {"Bitmap files (*.BMP)", "*.BMP"}, {"All files (*.*)", "*.*"}, {"PNG images (*.png)", "*.png"}}));
     EXPECT_EQ(script->fileDialogs[0].filterIndex, 1);
-}
-
-TEST_F(PictureTest, APngThatCannotBeWrittenIsReportedAndLeavesTheFileThatWasThere) {
-    bitmapFileCalls.write = failingWrite;
-    for (int fail : {1, 3, 6}) {  // the signature, a chunk's header, data further on
-        SCOPED_TRACE(fail);
-        std::ofstream(path("GOOD.png"), std::ios::binary) << "a good picture";
-        writes = 0;
-        failWrite = fail;
-        script->boxes.clear();
-        script->chooseFile(path("GOOD.png"));
-        script->answerMessageBox(IDOK);  // replace it
-        script->answerMessageBox(IDOK);  // the failure
-        command(CM_BITMAP);
-        ASSERT_EQ(script->boxes.size(), 2u);
-        EXPECT_EQ(script->boxes[1].text,
-                  "write error - bitmap not written\n" + path("GOOD.png") + "\nThe file already there is unchanged.");
-        EXPECT_EQ(script->boxes[1].caption, "Stratile");
-        EXPECT_EQ(script->boxes[1].flags, MB_OK | MB_ICONEXCLAMATION);
-        const std::vector<uint8_t> kept = bytes("GOOD.png");
-        EXPECT_EQ(std::string(kept.begin(), kept.end()), "a good picture");
-        EXPECT_EQ(names(), std::vector<std::string>{"GOOD.png"});
-        EXPECT_GE(writes, fail);
-    }
 }
 
 TEST_F(PictureTest, CopyPicturePutsTheExportsPictureOnTheClipboardAndTheRunGoesOn) {

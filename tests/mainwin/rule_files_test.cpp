@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QImage>
 
@@ -278,7 +279,7 @@ TEST_F(RuleFileTest, ADamagedOrUnreadableFileChangesNothingAndSaysWhatIsWrong) {
     std::vector<Case> cases = {
         {"bad magic", patchedRuleFile(0, 2, {'R', 'V'}), "this is not a rule file"},
         {"empty", {}, "this is not a rule file"},
-        {"negative description length", patchedRuleFile(2, 2, {0xFF, 0xFF}), "negative"},
+        {"negative description length before a description", patchedRuleFile(2, 2, {0xFF, 0xFF}), "states are 0 to 3"},
         {"description longer than its buffer", patchedRuleFile(2, 2, {0x2C, 0x01}), "at most 256"},
         {"huge description length", patchedRuleFile(2, 2, {0xFF, 0x7F}), "at most 256"},
         {"description without its zero byte", patchedRuleFile(6, 1, {'!'}), "no zero byte"},
@@ -288,8 +289,6 @@ TEST_F(RuleFileTest, ADamagedOrUnreadableFileChangesNothingAndSaysWhatIsWrong) {
         {"width 1", patchedRuleFile(34, 2, {1, 0}), "at least 2 cells"},
         {"negative width", patchedRuleFile(34, 2, {0x00, 0x80}), "at least 2 cells"},
         {"width above the screen's without its cells", patchedRuleFile(34, 2, {0xD0, 0x07}), "cut short"},
-        {"bytes after the line", patchedRuleFile(knownRuleFile.size(), 0, {3}), "more bytes"},
-        {"larger than any rule file", patchedRuleFile(34, 2 + 6, Bytes(40000, 1)), "larger than"},
     };
     for (size_t n = 1; n < knownRuleFile.size(); ++n)
         cases.push_back({"cut at " + std::to_string(n),
@@ -315,22 +314,30 @@ TEST_F(RuleFileTest, ADamagedOrUnreadableFileChangesNothingAndSaysWhatIsWrong) {
         command(CM_OPEN);
         ASSERT_EQ(script->boxes.size(), 1u);
         EXPECT_NE(script->boxes[0].text.find(c.says), std::string::npos) << script->boxes[0].text;
+        EXPECT_NE(script->boxes[0].text.find("\n" + bad.string()), std::string::npos) << "names the file";
         EXPECT_EQ(script->boxes[0].caption, "Stratile");
         EXPECT_EQ(script->boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_TRUE(snapshot() == before);
     }
 
-    // Files that cannot be opened or read at all.
+    // Files that cannot be opened at all, told at once: a FIFO or a device
+    // is never waited on.
     fs::create_directory(dir / "folder.RUL");
-    for (const auto& [path, says] : {std::pair{dir / "missing.RUL", std::string("cannot be opened")},
-                                     std::pair{dir / "folder.RUL", std::string("cannot be read")}}) {
+    ASSERT_EQ(mkfifo((dir / "pipe.RUL").c_str(), 0600), 0);
+    const std::pair<fs::path, std::string> unopened[] = {
+        {dir / "missing.RUL", "cannot be opened: No such file or directory."},
+        {dir / "folder.RUL", "cannot be opened: it is a directory."},
+        {dir / "pipe.RUL", "cannot be opened: it is a FIFO, not a file."},
+        {"/dev/zero", "cannot be opened: it is a device, not a file."},
+    };
+    for (const auto& [path, says] : unopened) {
         SCOPED_TRACE(path.string());
         script->boxes.clear();
         script->chooseFile(path.string());
         script->answerMessageBox(IDOK);
         command(CM_OPEN);
         ASSERT_EQ(script->boxes.size(), 1u);
-        EXPECT_NE(script->boxes[0].text.find(says), std::string::npos) << script->boxes[0].text;
+        EXPECT_EQ(script->boxes[0].text, "The file " + path.string() + " " + says);
         EXPECT_EQ(script->boxes[0].caption, "Stratile");
         EXPECT_TRUE(snapshot() == before);
     }
@@ -341,6 +348,28 @@ TEST_F(RuleFileTest, ADamagedOrUnreadableFileChangesNothingAndSaysWhatIsWrong) {
     command(CM_OPEN);
     EXPECT_TRUE(script->boxes.empty());
     EXPECT_TRUE(snapshot() == before);
+}
+
+// Old files travelled padded to a block size, and some carry a negative
+// description length: they open as their fields say.
+TEST_F(RuleFileTest, PaddedCopiesAndANegativeDescriptionLengthOpen) {
+    Bytes padded = fileOfWidth(700, true, "padded");
+    padded.resize(1 << 20, 0x1A);  // far larger than any rule file
+    Bytes negative = fileOfWidth(700, true);
+    negative[2] = negative[3] = 0xFF;
+    for (const auto& [bytes, description] : {std::pair{padded, std::string("padded")}, std::pair{negative, std::string()}}) {
+        SCOPED_TRACE(description);
+        writeFile(dir / "old.RUL", bytes);
+        script->boxes.clear();
+        open(dir / "old.RUL");
+        ASSERT_EQ(script->boxes.size(), 1u);
+        EXPECT_EQ(script->boxes[0].text, description);
+        EXPECT_EQ(script->boxes[0].caption, "Rule File Description");
+        EXPECT_EQ(automaton.lineWidth, 700);
+        const RuleFileRecord r = parseRuleFile(fileOfWidth(700, true)).record;
+        for (int i = 0; i < 700; ++i) ASSERT_EQ(automaton.startLine[i], r.cells[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(automaton.drawUpwards, 1);
+    }
 }
 
 TEST_F(RuleFileTest, AFileFromANarrowerScreenMakesEveryLaterLineThatWide) {
@@ -463,11 +492,12 @@ TEST_F(RuleFileTest, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
              std::signal(SIGXFSZ, savedSignal);
          }},
         {"folder that is a file", dir / "afile" / "x.RUL", false, [] {}, [] {}},
-        {"target that is a folder", dir / "folder.RUL", true, [] {}, [] {}},
+        // Not a file to replace: no question, and the save is refused.
+        {"target that is a folder", dir / "folder.RUL", false, [] {}, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.exists && !fs::is_directory(c.target)) writeFile(c.target, old);
+        if (c.exists) writeFile(c.target, old);
         const auto entries = [&] {
             std::vector<fs::path> out;
             for (const fs::directory_entry& e : fs::directory_iterator(dir)) out.push_back(e.path());
@@ -489,7 +519,7 @@ TEST_F(RuleFileTest, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
         EXPECT_NE(failure.text.find(c.target.string()), std::string::npos) << failure.text;
         EXPECT_EQ(failure.caption, "Stratile");
         EXPECT_EQ(failure.flags, MB_OK | MB_ICONEXCLAMATION);
-        if (c.exists && !fs::is_directory(c.target)) {
+        if (c.exists) {
             EXPECT_EQ(readFile(c.target), old);
         }
         EXPECT_EQ(entries(), folderBefore);  // no temporary file left behind

@@ -106,7 +106,7 @@ TEST_F(WalkTest, AnInterestingRuleIsTheFirstEnhancedDrawTheSurveyCallsComplex) {
     // The draws the command will make, replayed here on the program's
     // generator from the first seed whose first draw is not complex, so that
     // the search is seen to go on.
-    RuleSurveyor surveyor(SurveyParams{}, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     RuleTable expected{};
     uint32_t seed = 0;
     for (int tries = 0; tries < 2;) {
@@ -129,7 +129,7 @@ TEST_F(WalkTest, AnInterestingRuleIsTheFirstEnhancedDrawTheSurveyCallsComplex) {
 
 TEST_F(WalkTest, WithoutAComplexRuleTheMostActiveOfThoseTriedIsFound) {
     const RuleTable before = automaton.ruleTable;
-    RuleSurveyor surveyor(SurveyParams{}, defaultSurveyStartLine());
+    RuleSurveyor surveyor = defaultSurveyor();
     // The first seed whose first three draws are none of them complex.
     RuleTable mostActive{};
     uint32_t seed = 0;

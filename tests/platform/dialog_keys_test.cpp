@@ -32,6 +32,7 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: seen.box.push_back("killfocus"); break;
     case WM_KEYDOWN: seen.box.push_back("down" + std::to_string(wParam)); break;
     case WM_KEYUP: seen.box.push_back("up" + std::to_string(wParam)); break;
+    case WM_GETDLGCODE: return GetDlgCtrlID(hwnd) == 31 ? DLGC_WANTARROWS : 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -205,6 +206,12 @@ TEST_F(DialogKeysTest, EnterPressesTheFocusedPushButtonElseOKAndEscapeSendsCance
              EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL}));
              EXPECT_TRUE(IsWindowVisible(d));  // the procedure ignored the cancel
              SetFocus(GetDlgItem(d, 20));
+             EnableWindow(GetDlgItem(d, IDOK), FALSE);
+             key(d, VK_RETURN);
+         },
+         [](HWND d) {
+             EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL}));  // a disabled default button is not pressed
+             EnableWindow(GetDlgItem(d, IDOK), TRUE);
              key(d, VK_RETURN);
          }});
     EXPECT_EQ(seen.commands, (std::vector<int>{22, IDCANCEL, IDOK}));
@@ -240,4 +247,42 @@ TEST_F(DialogKeysTest, TheDialogErasesAroundItsControlsAndAGroupBoxShowsWhatIsIn
     EXPECT_EQ(label, RGB(255, 0, 0));
     EXPECT_EQ(inside, GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(dialogArea, GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(DialogKeysTest, TabLeavesTheGroupAndEntersARadioGroupAtItsCheckedButton) {
+    std::vector<int> at;
+    auto tab = [&at](WPARAM modifiers) {
+        return [&at, modifiers](HWND d) {
+            at.push_back(GetDlgCtrlID(GetFocus()));
+            key(d, VK_TAB, static_cast<unsigned>(modifiers));
+        };
+    };
+    run({[](HWND d) {
+             CheckDlgButton(d, 14, 1);
+             SetFocus(GetDlgItem(d, 20));
+             key(d, VK_TAB, plat::KeyShift);
+         },
+         tab(plat::KeyShift), tab(0), tab(0),
+         [&at](HWND d) {
+             at.push_back(GetDlgCtrlID(GetFocus()));
+             EndDialog(d, IDOK);
+         }});
+    // From the edit box back to "&Gamma", the checked one; on back to OK, not
+    // to "&Alpha" of Gamma's own group; and forward again.
+    EXPECT_EQ(at, (std::vector<int>{14, IDOK, 14, 20}));
+    // Tab only moved the focus: nothing was clicked.
+    EXPECT_TRUE(seen.commands.empty());
+}
+
+TEST_F(DialogKeysTest, AControlThatAsksForTheArrowsGetsThem) {
+    run({[](HWND d) {
+             SetFocus(GetDlgItem(d, 31));
+             key(d, VK_DOWN);
+             key(d, VK_LEFT);
+         },
+         [](HWND d) {
+             EXPECT_EQ(GetFocus(), GetDlgItem(d, 31));
+             EndDialog(d, IDOK);
+         }});
+    EXPECT_EQ(seen.box, (std::vector<std::string>{"setfocus", "down40", "up40", "down37", "up37"}));
 }

@@ -1,9 +1,11 @@
-// Replacing a file through a temporary file beside it.
+// Files by handle: only regular files open, and nothing waits in open().
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,74 +15,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReplaceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stratile-replace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+TEST(Files, OnlyRegularFilesOpenAndAFifoOrDeviceIsRefusedAtOnce) {
+    char pattern[] = "/tmp/stratile-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "plain.RUL") << "RU";
+    ASSERT_EQ(mkfifo((dir / "pipe.RUL").c_str(), 0600), 0);
+    // Held open for writing, so that an open() that waited for a writer
+    // would come back (and fail the test) instead of hanging it.
+    const int writer = ::open((dir / "pipe.RUL").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    fs::create_directory(dir / "folder.RUL");
 
-    static std::string contents(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    struct Case {
+        fs::path path;
+        int error;  // 0: opens
+    };
+    for (const Case& c : {Case{dir / "plain.RUL", 0}, Case{dir / "pipe.RUL", ENXIO}, Case{dir / "folder.RUL", EISDIR},
+                          Case{"/dev/zero", ENXIO}, Case{dir / "missing.RUL", ENOENT}}) {
+        SCOPED_TRACE(c.path);
+        errno = 0;
+        const HFILE file = _lopen(c.path.c_str(), OF_READ);
+        if (c.error == 0) {
+            ASSERT_NE(file, HFILE_ERROR);
+            char bytes[4] = {};
+            EXPECT_EQ(_lread(file, bytes, sizeof bytes), 2u);
+            EXPECT_EQ(std::string(bytes), "RU");
+            EXPECT_EQ(_lclose(file), 0);
+        } else {
+            EXPECT_EQ(file, HFILE_ERROR);
+            EXPECT_EQ(errno, c.error);
+        }
     }
-    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
-
-    // Writes `text` to a replacement for `target` and puts it in place.
-    BOOL replace(const fs::path& target, const std::string& text) {
-        char temp[512];
-        HFILE f = _lcreatReplacement(target.c_str(), temp, sizeof temp);
-        if (f == HFILE_ERROR) return FALSE;
-        EXPECT_EQ(fs::path(temp).parent_path(), fs::canonical(target.parent_path()));
-        EXPECT_EQ(_lwrite(f, text.data(), static_cast<UINT>(text.size())), text.size());
-        EXPECT_EQ(_lclose(f), 0);
-        return _lreplace(temp, target.c_str());
-    }
-
-    fs::path dir;
-};
+    ::close(writer);
+    fs::remove_all(dir);
+}
 
 }  // namespace
-
-TEST_F(ReplaceTest, TheNewFileTakesTheOldOnesPlaceAndMode) {
-    const fs::path target = dir / "a.RUL";
-    put(target, "old contents");
-    ::chmod(target.c_str(), 0640);
-    ASSERT_TRUE(replace(target, "new"));
-    EXPECT_EQ(contents(target), "new");
-    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
-    EXPECT_EQ(entries(), 1u);
-
-    ASSERT_TRUE(replace(dir / "fresh.RUL", "made"));  // no file before
-    EXPECT_EQ(contents(dir / "fresh.RUL"), "made");
-    EXPECT_EQ(entries(), 2u);
-}
-
-TEST_F(ReplaceTest, ALinkIsFollowedAndStaysALink) {
-    const fs::path real = dir / "real.RUL", link = dir / "link.RUL";
-    put(real, "old");
-    fs::create_symlink(real, link);
-    ASSERT_TRUE(replace(link, "new"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contents(real), "new");
-}
-
-TEST_F(ReplaceTest, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
-    fs::create_directory(dir / "folder.RUL");
-    EXPECT_FALSE(replace(dir / "folder.RUL", "new"));
-    EXPECT_TRUE(fs::is_directory(dir / "folder.RUL"));
-    EXPECT_EQ(entries(), 1u);
-
-    char small[8];
-    EXPECT_EQ(_lcreatReplacement((dir / "b.RUL").c_str(), small, sizeof small), HFILE_ERROR);
-    put(dir / "plain", "x");
-    char temp[512];
-    EXPECT_EQ(_lcreatReplacement((dir / "plain" / "c.RUL").c_str(), temp, sizeof temp), HFILE_ERROR);
-    EXPECT_EQ(entries(), 2u);
-}

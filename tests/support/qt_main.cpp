@@ -46,6 +46,8 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& me
 int main(int argc, char** argv) {
     qInstallMessageHandler(quietOffscreen);
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the cases before each run: no window system is needed for that.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     std::string config = "/tmp/stratile-screen-" + std::to_string(getpid()) + ".json";
     {
         std::ofstream out(config);

@@ -114,5 +114,9 @@ void ScriptedBackend::stateChanged(HWND h) { inner_->stateChanged(h); }
 void ScriptedBackend::focusChanged(HWND h) { inner_->focusChanged(h); }
 void ScriptedBackend::menuChanged(HMENU m) { inner_->menuChanged(m); }
 void ScriptedBackend::cursorChanged(plat::StandardCursor c) { inner_->cursorChanged(c); }
+void ScriptedBackend::activateWindow(HWND h) {
+    activations.push_back(h);
+    inner_->activateWindow(h);
+}
 
 }  // namespace testsupport

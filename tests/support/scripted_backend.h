@@ -76,6 +76,7 @@ public:
     std::vector<HelpCall> helps;
     std::vector<HWND> modalDialogs;
     std::vector<ClipboardImage> clipboardImages;  // also passed on to the inner backend
+    std::vector<HWND> activations;                // handed on by the core
     std::vector<DWORD> waitTimeouts;              // of the waits with a deadline, in order
     int beeps = 0;
     int waits = 0;                                // with and without a deadline
@@ -108,6 +109,7 @@ public:
     void focusChanged(HWND) override;
     void menuChanged(HMENU) override;
     void cursorChanged(plat::StandardCursor) override;
+    void activateWindow(HWND) override;
 
 private:
     void answerWait();

@@ -1,0 +1,82 @@
+// The background of a space-time picture and what moves on it. A cell is
+// background where it, its two neighbours and the three cells above them
+// repeat, unmoved, with a period of at most kDefectPeriods generations; every
+// other cell is a defect: a particle, a wall between two backgrounds, a
+// collision, or chaos. How many defects there are, whether they move, and
+// whether they all move together tell structures that meet from stripes,
+// from gliders drifting side by side and from noise.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/rule_code.h"
+
+constexpr int kDefectPeriods = 8;  // longest period of a background, in generations
+constexpr int kDefectLag = 16;     // generations between the rows that motion is read from
+constexpr int kDefectStride = 8;   // every eighth row of a window is looked at
+
+// Sums over the looked-at rows of a window.
+struct DefectStats {
+    double share = 0;      // defects among the cells
+    double turnover = 0;   // columns that gained or lost defects from one block of kDefectLag rows to the
+                           // next, over the columns holding defects: 0 for defects that stand still
+    double coherence = 0;  // of the defects, the share that one common motion carries, above chance (0..1)
+    double crossing = 0;   // share of the defects more than 2 cells off where that motion carries those
+                           // kDefectLag rows before: 0 for defects that all drift together
+};
+
+// Rows of one picture go in one after another; the rows from `firstLooked`
+// to `lastRow`, every kDefectStride-th counted back from `lastRow`, are
+// looked at (with motion, also those kDefectLag rows earlier, to compare
+// with). A ring of `width` >= 2 cells.
+class DefectTracker {
+public:
+    explicit DefectTracker(int width);
+    // Starts a picture whose rows firstLooked..lastRow are looked at;
+    // motion is measured only when `motion` is set.
+    void start(int32_t firstLooked, int32_t lastRow, bool motion);
+    // Row `generation` of the picture; rows come in order from 0 (rows
+    // before firstNeeded() may be left out).
+    void push(int32_t generation, const int16_t* row);
+    int32_t firstNeeded() const { return firstNeeded_; }
+    DefectStats result() const;
+
+private:
+    using Bits = std::vector<uint64_t>;
+    void defectsOf(int32_t generation, uint64_t* out);
+    void compareWithEarlier(const uint64_t* now, const uint64_t* before);
+    void addToBlock(int32_t generation, const uint64_t* defects);
+    void padded(const uint64_t* bits, uint64_t* out) const;
+    const int16_t* kept(int32_t generation) const;
+
+    int width_, words_;
+    uint64_t lastMask_;
+    int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
+    bool motion_ = false;
+    std::vector<int16_t> rows_;    // the last kDefectPeriods + 2 rows, generation g in slot g % (kDefectPeriods + 2)
+    Bits defects_;                 // the defects of the looked-at rows within kDefectLag of the newest
+    std::vector<int32_t> slotOf_;  // whose defects each slot holds, -1 for none
+    Bits equal_, equalAbove_, background_, pad_;
+    Bits block_, lastBlock_;  // columns with defects in the current and the previous block of rows
+    int32_t blockOf_ = -1;    // which block block_ holds; -1 none yet
+    bool lastBlockSet_ = false;
+    // Sums over the looked-at rows.
+    uint64_t cells_ = 0, defectCells_ = 0, changed_ = 0, held_ = 0;
+    uint64_t pairedDefects_ = 0;  // defects of the rows compared with kDefectLag rows before
+    double chance_ = 0;           // expected overlap of unrelated defects
+    std::vector<uint64_t> overlap_;  // per shift -kDefectLag..kDefectLag
+    Bits pairs_;  // per compared row: its defects, then the widened earlier ones, padded
+};
+
+// Grows a rule on its own ring and tracks the defects of its last rows.
+class RuleProbe {
+public:
+    RuleProbe(int width, int generations, int window);
+    DefectStats run(const RuleTable& rule, const std::vector<int16_t>& startLine);
+
+private:
+    int width_, generations_, window_;
+    std::vector<int16_t> a_, b_;
+    DefectTracker tracker_;
+};

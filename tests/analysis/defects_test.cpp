@@ -1,0 +1,184 @@
+// The background filter and the motion of defects: every step kernel gives
+// what a cell-by-cell reading of the definitions gives, and pictures whose
+// defects are known read as they should.
+#include "analysis/defects.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "analysis/survey_stats.h"
+#include "engine/step_kernel.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<int16_t>>;
+
+// Rows 0..count-1 of a rule grown from a line that varies the states.
+Rows grown(uint32_t code, int width, int count) {
+    Rows rows(1, std::vector<int16_t>(static_cast<size_t>(width)));
+    uint32_t seed = 12345;
+    for (auto& cell : rows[0]) cell = int16_t((seed = seed * 1103515245u + 12345u) >> 16 & 3);
+    const RuleTable rule = ruleFromCode(code);
+    while (int(rows.size()) < count) {
+        std::vector<int16_t> next(static_cast<size_t>(width));
+        stepLineReference(rows.back().data(), next.data(), width, rule.data());
+        rows.push_back(next);
+    }
+    return rows;
+}
+
+// The definitions, cell by cell.
+struct Reference {
+    const Rows& rows;
+    int width;
+    int16_t at(int t, int i) const { return rows[size_t(t)][size_t(((i % width) + width) % width)]; }
+    bool defect(int t, int i) const {
+        for (int p = 1; p <= kDefectPeriods; ++p) {
+            bool same = true;
+            for (int dt = 0; dt < 2 && same; ++dt)
+                for (int di = -1; di <= 1 && same; ++di) same = at(t - dt, i + di) == at(t - dt - p, i + di);
+            if (same) return false;
+        }
+        return true;
+    }
+    DefectStats stats(int firstLooked, int lastRow) const {
+        std::vector<int> looked;
+        for (int t = lastRow; t >= firstLooked; t -= kDefectStride) looked.insert(looked.begin(), t);
+        auto defects = [&](int t) {
+            std::vector<bool> d(static_cast<size_t>(width));
+            for (int i = 0; i < width; ++i) d[size_t(i)] = defect(t, i);
+            return d;
+        };
+        double cells = 0, count = 0, paired = 0, chance = 0, changed = 0, held = 0;
+        std::vector<double> overlap(2 * kDefectLag + 1);
+        std::vector<std::pair<std::vector<bool>, std::vector<bool>>> pairs;
+        std::vector<bool> block(static_cast<size_t>(width)), last;
+        int blockOf = -1;
+        for (int t : looked) {
+            const auto d = defects(t);
+            cells += width;
+            count += double(std::count(d.begin(), d.end(), true));
+            const int b = (lastRow - t) / kDefectLag;
+            if (b != blockOf) {
+                if (blockOf >= 0 && !last.empty())
+                    for (int i = 0; i < width; ++i) {
+                        changed += block[size_t(i)] != last[size_t(i)];
+                        held += block[size_t(i)];
+                    }
+                if (blockOf >= 0) last = block;
+                block.assign(size_t(width), false);
+                blockOf = b;
+            }
+            for (int i = 0; i < width; ++i) block[size_t(i)] = block[size_t(i)] || d[size_t(i)];
+            const auto before = defects(t - kDefectLag);
+            const double n = double(std::count(d.begin(), d.end(), true));
+            paired += n;
+            chance += n * double(std::count(before.begin(), before.end(), true)) / width;
+            for (int s = -kDefectLag; s <= kDefectLag; ++s)
+                for (int i = 0; i < width; ++i)
+                    overlap[size_t(s + kDefectLag)] += d[size_t(i)] && before[size_t(((i - s) % width + width) % width)];
+            pairs.emplace_back(d, before);
+        }
+        if (!last.empty())
+            for (int i = 0; i < width; ++i) {
+                changed += block[size_t(i)] != last[size_t(i)];
+                held += block[size_t(i)];
+            }
+        DefectStats s;
+        s.share = count / cells;
+        s.turnover = held > 0 ? changed / held : 0;
+        if (paired == 0) return s;
+        const int best = int(std::max_element(overlap.begin(), overlap.end()) - overlap.begin());
+        s.coherence = std::clamp((overlap[size_t(best)] - chance) / (paired - chance), 0.0, 1.0);
+        double off = 0;
+        for (const auto& [d, before] : pairs)
+            for (int i = 0; i < width; ++i) {
+                bool near = false;
+                for (int k = -2; k <= 2; ++k)
+                    near = near || before[size_t(((i - (best - kDefectLag) + k) % width + width) % width)];
+                off += d[size_t(i)] && !near;
+            }
+        s.crossing = off / paired;
+        return s;
+    }
+};
+
+DefectStats tracked(const Rows& rows, int firstLooked, int lastRow) {
+    DefectTracker tracker(int(rows[0].size()));
+    tracker.start(firstLooked, lastRow, true);
+    for (int t = 0; t <= lastRow; ++t) tracker.push(t, rows[size_t(t)].data());
+    return tracker.result();
+}
+
+TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
+    struct Case {
+        uint32_t code;
+        int width;
+    };
+    // Widths around the 64-cell words and the vector widths; rules with
+    // walls, gliders and chaos.
+    const Case cases[] = {{801144, 2}, {801144, 3},   {245028, 63},  {245028, 64},  {68257, 65},
+                          {801144, 127}, {447144, 128}, {1992, 129}, {801144, 200}, {278144, 256}};
+    const StepKernel before = activeStepKernel();
+    for (StepKernel k : {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
+        if (!setStepKernel(k)) continue;
+        for (const Case& c : cases) {
+            const Rows rows = grown(c.code, c.width, 120);
+            const DefectStats want = Reference{rows, c.width}.stats(70, 119);
+            const DefectStats got = tracked(rows, 70, 119);
+            const std::string what = std::to_string(c.code) + " at width " + std::to_string(c.width) +
+                                     ", kernel " + std::to_string(int(k));
+            EXPECT_DOUBLE_EQ(got.share, want.share) << what;
+            EXPECT_DOUBLE_EQ(got.turnover, want.turnover) << what;
+            EXPECT_DOUBLE_EQ(got.coherence, want.coherence) << what;
+            EXPECT_DOUBLE_EQ(got.crossing, want.crossing) << what;
+        }
+    }
+    setStepKernel(before);
+}
+
+// Hand-made pictures: a background with a period, and what moves on it.
+Rows drawn(int width, int count, auto cell) {
+    Rows rows(static_cast<size_t>(count), std::vector<int16_t>(static_cast<size_t>(width)));
+    for (int t = 0; t < count; ++t)
+        for (int i = 0; i < width; ++i) rows[size_t(t)][size_t(i)] = int16_t(cell(t, i));
+    return rows;
+}
+
+TEST(Defects, PicturesReadAsTheirMotion) {
+    const int w = 256, n = 200;
+    auto wrap = [w](int i) { return ((i % w) + w) % w; };
+    // Stripes in time (period 2) with nothing on them.
+    const DefectStats still = tracked(drawn(w, n, [](int t, int) { return t % 2; }), 100, n - 1);
+    EXPECT_EQ(still.share, 0.0);
+    // Three gliders drifting right side by side: defects that all follow one motion.
+    const DefectStats drift = tracked(drawn(w, n, [&](int t, int i) {
+        return (wrap(i - t) % 80 < 2) ? 3 : 0;
+    }), 100, n - 1);
+    EXPECT_GT(drift.share, 0.0);
+    EXPECT_LT(drift.share, 0.1);
+    EXPECT_GT(drift.coherence, 0.9);
+    EXPECT_EQ(drift.crossing, 0.0);
+    EXPECT_GT(drift.turnover, 0.5);
+    // Gliders going both ways through each other: a second motion crosses the first.
+    const DefectStats both = tracked(drawn(w, n, [&](int t, int i) {
+        return (wrap(i - t) % 80 < 2) ? 3 : (wrap(i + t) % 64 < 2) ? 2 : 0;
+    }), 100, n - 1);
+    EXPECT_GT(both.crossing, 0.3);
+    uint32_t seed = 7;
+    auto random = [&seed] { return int((seed = seed * 1103515245u + 12345u) >> 16 & 0x7FFF); };
+    // A band of noise that stays in place: defects that stand still, as the
+    // classifier counts it (only the band's edges flicker).
+    const DefectStats band = tracked(drawn(w, n, [&](int, int i) { return i >= 100 && i < 110 ? random() % 4 : 0; }),
+                                     100, n - 1);
+    EXPECT_GT(band.share, 0.0);
+    EXPECT_LT(band.turnover, ClassThresholds{}.movingDefects);
+    // Specks strewn anywhere: defects that follow no common motion.
+    const DefectStats specks = tracked(drawn(w, n, [&](int, int) { return random() % 40 == 0 ? 1 : 0; }), 100, n - 1);
+    EXPECT_GT(specks.share, 0.1);
+    EXPECT_LT(specks.coherence, 0.1);
+}
+
+}  // namespace
