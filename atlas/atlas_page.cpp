@@ -77,6 +77,8 @@ std::string withCommas(uint64_t n) {
     return out;
 }
 
+const char* const kOrderNames[] = {"code", "entropy", "activity", "complexity"};
+
 std::string statusText() {
     const AtlasState& s = atlasState;
     const AtlasFilter& f = s.filter;
@@ -87,7 +89,7 @@ std::string statusText() {
         text = "Codes " + withCommas(s.page.front()) + " to " + withCommas(s.page.back()) + ".";
     } else {
         text = withCommas(s.place + 1) + " to " + withCommas(s.place + s.page.size()) + " of " +
-               withCommas(s.listing->rankedCount()) + (f.order == AtlasOrder::Entropy ? " by entropy." : " by activity.");
+               withCommas(s.listing->rankedCount()) + " by " + kOrderNames[static_cast<int>(f.order)] + ".";
     }
     if (f.cls == ClassFilter::Any && f.order == AtlasOrder::Code) return text;
     const uint32_t known = s.index->knownCount(f.quiescentOnly), total = setSize(f.quiescentOnly);

@@ -16,7 +16,7 @@ constexpr int kControlTop = 4, kControlHeight = 22;
 
 const char* const kRuleSets[] = {"Entry 0 is 0", "All rules"};
 const char* const kClasses[] = {"Any", "Complex", "Disordered", "Periodic", "Uniform"};
-const char* const kOrders[] = {"Code", "Entropy", "Activity"};
+const char* const kOrders[] = {"Code", "Entropy", "Activity", "Complexity"};
 
 int textWidth(HWND hwnd, const char* text) {
     HDC dc = GetDC(hwnd);
@@ -60,7 +60,7 @@ void createControls(HWND hwnd) {
     strip.label("&Class:", IDC_CLASSLABEL);
     strip.combo(IDC_CLASS, kClasses, 5, static_cast<int>(s.filter.cls), 100);
     strip.label("&Order:", IDC_ORDERLABEL);
-    strip.combo(IDC_ORDER, kOrders, 3, static_cast<int>(s.filter.order), 84);
+    strip.combo(IDC_ORDER, kOrders, 4, static_cast<int>(s.filter.order), 92);
     strip.label("Co&de:", IDC_CODELABEL);
     HWND code = strip.add("EDIT", "", WS_BORDER | WS_TABSTOP | WS_GROUP, IDC_CODE, 76);
     SendMessage(code, EM_LIMITTEXT, 12, 0);

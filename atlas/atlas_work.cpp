@@ -15,7 +15,8 @@ uint16_t packed(double measure) {
 }  // namespace
 
 RuleMark markOf(const RuleStats& stats) {
-    return {static_cast<uint8_t>(1 + static_cast<int>(stats.ruleClass)), packed(stats.entropy), packed(stats.activity)};
+    return {static_cast<uint8_t>(1 + static_cast<int>(stats.ruleClass)), packed(stats.entropy), packed(stats.activity),
+            packed(stats.complexity / 100.0)};
 }
 
 std::vector<uint8_t> growThumbnail(const RuleTable& rule, const std::vector<int16_t>& start) {

@@ -20,11 +20,12 @@ constexpr int kThumbWidth = 160, kThumbHeight = 100;  // cells, one pixel each
 constexpr uint32_t kChunkCodes = 256;                 // codes a scan job looks at
 constexpr uint32_t kChunkCount = kRuleCodeCount / kChunkCodes;
 
-// What the survey says of a rule, packed into five bytes: its class (0 while
-// unknown, else 1 + RuleClass) and its two measures in 1/65535ths.
+// What the survey says of a rule, packed into seven bytes: its class (0
+// while unknown, else 1 + RuleClass) and its measures in 1/65535ths of
+// their range (entropy and activity 0..1, the complexity score 0..100).
 struct RuleMark {
     uint8_t cls = 0;
-    uint16_t entropy = 0, activity = 0;
+    uint16_t entropy = 0, activity = 0, complexity = 0;
     bool known() const { return cls != 0; }
     RuleClass ruleClass() const { return static_cast<RuleClass>(cls - 1); }
 };

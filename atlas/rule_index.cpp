@@ -6,10 +6,13 @@ RuleIndex::RuleIndex()
     : cls_(kRuleCodeCount, 0),
       entropy_(kRuleCodeCount, 0),
       activity_(kRuleCodeCount, 0),
+      complexity_(kRuleCodeCount, 0),
       knownQuiescent_(kChunkCount, 0),
       knownOthers_(kChunkCount, 0) {}
 
-RuleMark RuleIndex::mark(uint32_t code) const { return {cls_[code], entropy_[code], activity_[code]}; }
+RuleMark RuleIndex::mark(uint32_t code) const {
+    return {cls_[code], entropy_[code], activity_[code], complexity_[code]};
+}
 
 void RuleIndex::record(uint32_t code, const RuleMark& mark) {
     if (code >= kRuleCodeCount || !mark.known()) return;
@@ -25,6 +28,7 @@ void RuleIndex::record(uint32_t code, const RuleMark& mark) {
     cls_[code] = mark.cls;
     entropy_[code] = mark.entropy;
     activity_[code] = mark.activity;
+    complexity_[code] = mark.complexity;
 }
 
 bool RuleIndex::chunkDone(uint32_t chunk, bool quiescentPart) const {
@@ -59,7 +63,11 @@ bool AtlasListing::passes(uint32_t code) const {
 
 uint16_t AtlasListing::measure(uint32_t code) const {
     const RuleMark m = index_.mark(code);
-    return filter_.order == AtlasOrder::Entropy ? m.entropy : m.activity;
+    switch (filter_.order) {
+    case AtlasOrder::Entropy: return m.entropy;
+    case AtlasOrder::Activity: return m.activity;
+    default: return m.complexity;
+    }
 }
 
 void AtlasListing::rank() {

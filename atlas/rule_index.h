@@ -25,7 +25,7 @@ public:
 
 private:
     std::vector<uint8_t> cls_;
-    std::vector<uint16_t> entropy_, activity_;
+    std::vector<uint16_t> entropy_, activity_, complexity_;
     std::vector<uint16_t> knownQuiescent_, knownOthers_;  // per chunk
     uint32_t totalQuiescent_ = 0, totalOthers_ = 0;
     std::array<uint32_t, 4> classQuiescent_{}, classOthers_{};
@@ -39,7 +39,7 @@ constexpr RuleClass classOf(ClassFilter f) {
            : f == ClassFilter::Periodic   ? RuleClass::Periodic
                                           : RuleClass::Uniform;
 }
-enum class AtlasOrder : uint8_t { Code, Entropy, Activity };
+enum class AtlasOrder : uint8_t { Code, Entropy, Activity, Complexity };
 
 struct AtlasFilter {
     bool quiescentOnly = true;  // only the rules whose entry 0 is 0

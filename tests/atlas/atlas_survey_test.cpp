@@ -11,24 +11,40 @@
 namespace {
 
 struct SurveyRow {
-    double entropy = 0, activity = 0;
+    double entropy = 0, activity = 0, complexity = 0;
     std::string cls;
 };
 
-// stratile-survey's CSV for these arguments, by code.
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+    if (!line.empty() && line.back() == ',') f.emplace_back();
+    return f;
+}
+
+// stratile-survey's CSV for these arguments, by code, its columns found by
+// their names in the header.
 std::map<uint32_t, SurveyRow> survey(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     EXPECT_EQ(surveyCommand(args, out, err), 0) << err.str();
     std::map<uint32_t, SurveyRow> rows;
     std::istringstream lines(out.str());
     std::string line;
-    std::getline(lines, line);  // the header
+    std::getline(lines, line);
+    const std::vector<std::string> header = fieldsOf(line);
+    auto column = [&](const char* name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(at, header.end()) << "no column " << name;
+        return static_cast<size_t>(at - header.begin());
+    };
+    const size_t code = column("code"), entropy = column("entropy"), activity = column("activity"),
+                 complexity = column("complexity"), cls = column("class");
     while (std::getline(lines, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
-        if (f.size() < 15) continue;
-        rows[static_cast<uint32_t>(std::stoul(f[0]))] = {std::stod(f[10]), std::stod(f[11]), f[14]};
+        const std::vector<std::string> f = fieldsOf(line);
+        if (f.size() != header.size()) continue;
+        rows[static_cast<uint32_t>(std::stoul(f[code]))] = {std::stod(f[entropy]), std::stod(f[activity]),
+                                                            std::stod(f[complexity]), f[cls]};
     }
     return rows;
 }
@@ -104,7 +120,7 @@ TEST_F(AtlasTest, TheOrdersByAMeasureAndTheFiltersOverAllRulesAreTheSurveys) {
             if (code < 512) shown.push_back(code);
         EXPECT_EQ(shown, ofClass(all, f)) << "all rules, " << static_cast<int>(f);
         // The rules with entry 0 = 0, highest measure first.
-        for (AtlasOrder order : {AtlasOrder::Entropy, AtlasOrder::Activity}) {
+        for (AtlasOrder order : {AtlasOrder::Entropy, AtlasOrder::Activity, AtlasOrder::Complexity}) {
             listing.setFilter({true, f, order});
             listing.rank();
             const std::vector<uint32_t> ranked = listing.page(0, 1 << 20).codes;
@@ -113,14 +129,19 @@ TEST_F(AtlasTest, TheOrdersByAMeasureAndTheFiltersOverAllRulesAreTheSurveys) {
             EXPECT_EQ(sorted, ofClass(quiescent, f)) << static_cast<int>(f);
             auto measure = [&](uint32_t code) {
                 const SurveyRow& r = quiescent.at(code);
-                return order == AtlasOrder::Entropy ? r.entropy : r.activity;
+                return order == AtlasOrder::Entropy ? r.entropy : order == AtlasOrder::Activity ? r.activity : r.complexity;
             };
-            // The survey writes four decimals: neighbours may differ by its rounding only.
+            // The survey writes four decimals (the score two): neighbours may
+            // differ by its rounding only.
+            const double rounding = order == AtlasOrder::Complexity ? 1e-2 : 1e-4;
             for (size_t i = 1; i < ranked.size(); ++i)
-                ASSERT_LE(measure(ranked[i]), measure(ranked[i - 1]) + 1e-4)
+                ASSERT_LE(measure(ranked[i]), measure(ranked[i - 1]) + rounding)
                     << "rank " << i << " of class " << static_cast<int>(f) << ", order " << static_cast<int>(order);
             ASSERT_GT(ranked.size(), 1u);
-            EXPECT_GT(measure(ranked.front()), measure(ranked.back()));
+            // The highest comes first (a class may have no score at all).
+            double highest = 0;
+            for (uint32_t code : ranked) highest = std::max(highest, measure(code));
+            EXPECT_GE(measure(ranked.front()), highest - rounding) << static_cast<int>(f);
         }
     }
 }

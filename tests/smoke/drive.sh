@@ -105,7 +105,8 @@ python3 "$here/check.py" bitmap "$work/smoke.bmp" "$work/smoke.RUL"
 
 say "Rule atlas: complex rules by keys, the third one taken"
 third=$("$(dirname "$program")/stratile-survey" --codes 0-4095 --quiescent |
-  awk -F, '$15 == "complex" { print $2 }' | sed -n 3p)
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "class") c = i } NR > 1 && $c == "complex" { print $2 }' |
+  sed -n 3p)
 main_keys alt+o a
 atlas=$(window "Rule atlas")
 xdotool windowfocus --sync "$atlas"
