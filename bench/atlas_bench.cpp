@@ -7,6 +7,7 @@
 #include "bench/fastest_reporter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -21,11 +22,29 @@ namespace {
 constexpr int kPage = 48;
 constexpr uint32_t kScanChunks = 16;  // 1024 rules with entry 0 = 0
 
-// Every iteration takes other rules, so that nothing is done from memory.
-uint32_t nextCode() {
-    static uint32_t code = 0;
-    code = (code + 4 * 97) % kRuleCodeCount;
-    return code;
+// Every benchmark does the very same work, so that their times compare: the
+// page is the atlas's first at its defaults (the first complex rules whose
+// entry 0 is 0, each surveyed with its probe), the scan the same chunks
+// spread over the codes. Surveys keep nothing from rule to rule, so doing a
+// job again costs what it did the first time.
+const std::vector<AtlasJob>& pageJobs() {
+    static const std::vector<AtlasJob> jobs = [] {
+        RuleSurveyor surveyor = defaultSurveyor();
+        std::vector<AtlasJob> out;
+        for (uint32_t code = 0; code < kRuleCodeCount && out.size() < kPage; code += 4)
+            if (surveyor.survey(code).ruleClass == RuleClass::Complex) out.push_back({AtlasJob::Thumbnail, code});
+        return out;
+    }();
+    return jobs;
+}
+
+const std::vector<AtlasJob>& scanJobs() {
+    static const std::vector<AtlasJob> jobs = [] {
+        std::vector<AtlasJob> out;
+        for (uint32_t i = 0; i < kScanChunks; ++i) out.push_back({AtlasJob::ScanQuiescent, i * (kChunkCount / kScanChunks)});
+        return out;
+    }();
+    return jobs;
 }
 
 std::shared_ptr<const StartCells> start() {
@@ -69,24 +88,10 @@ private:
     AtlasWorkers workers_;
 };
 
-std::vector<AtlasJob> pageJobs() {
-    std::vector<AtlasJob> jobs;
-    for (int i = 0; i < kPage; ++i) jobs.push_back({AtlasJob::Thumbnail, nextCode()});
-    return jobs;
-}
-
-std::vector<AtlasJob> scanJobs() {
-    static uint32_t chunk = 0;
-    std::vector<AtlasJob> jobs;
-    for (uint32_t i = 0; i < kScanChunks; ++i, chunk = (chunk + 37) % kChunkCount)
-        jobs.push_back({AtlasJob::ScanQuiescent, chunk});
-    return jobs;
-}
-
 void page(benchmark::State& state) {
     Runner runner(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(runner.run(pageJobs()));
-    state.SetItemsProcessed(state.iterations() * kPage);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pageJobs().size()));
 }
 
 void scan(benchmark::State& state) {
@@ -104,7 +109,7 @@ void plainPage(benchmark::State& state) {
             doAtlasJob(surveyor, job, *start(), r);
             benchmark::DoNotOptimize(r.cells.data());
         }
-    state.SetItemsProcessed(state.iterations() * kPage);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pageJobs().size()));
 }
 
 void plainScan(benchmark::State& state) {
@@ -123,6 +128,8 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Found before any clock runs.
+    if (pageJobs().size() < kPage || scanJobs().empty()) return 1;
     benchmark::RegisterBenchmark("page48/plain", plainPage)->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("page48/threads", page)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
@@ -135,21 +142,22 @@ int main(int argc, char** argv) {
     const auto& real = reporter->fastestReal;
     const auto& rate = reporter->bestRate;
     auto get = [](const std::map<std::string, double>& m, const char* name) { return m.count(name) ? m.at(name) : 0.0; };
-    const double plain = get(real, "page48/plain");
-    std::fprintf(out, "\na page of %d thumbnails at %d x %d with their classes, plain loop: %.1f ms\n", kPage,
-                 kThumbWidth, kThumbHeight, plain * 1e3);
-    for (const char* name : {"page48/threads/1", "page48/threads/2"}) {
-        const double t = get(real, name);
-        if (t > 0)
-            std::fprintf(out, "  %s: %.1f ms (%s 100 ms), %.2fx the plain loop's speed\n", name, t * 1e3,
-                         t < 0.1 ? "under" : "OVER", plain / t);
+    // Only what ran: a filter may leave either half out.
+    if (const double plain = get(real, "page48/plain"); plain > 0) {
+        std::fprintf(out, "\na page of %d thumbnails at %d x %d with their classes, plain loop: %.1f ms\n", kPage,
+                     kThumbWidth, kThumbHeight, plain * 1e3);
+        for (const char* name : {"page48/threads/1", "page48/threads/2"})
+            if (const double t = get(real, name); t > 0)
+                std::fprintf(out, "  %s: %.1f ms (%s 100 ms), %.2fx the plain loop's speed\n", name, t * 1e3,
+                             t < 0.1 ? "under" : "OVER", plain / t);
     }
-    const double plainRate = get(rate, "scan/plain");
-    std::fprintf(out, "class filter scan (rules with entry 0 = 0), plain loop: %.0f rules/s\n", plainRate);
-    for (const char* name : {"scan/threads/1", "scan/threads/2"})
-        if (const double r = get(rate, name); r > 0)
-            std::fprintf(out, "  %s: %.0f rules/s, %.2fx the plain loop; all 262,144 in %.1f s\n", name, r,
-                         plainRate > 0 ? r / plainRate : 0.0, 262144 / r);
+    if (const double plainRate = get(rate, "scan/plain"); plainRate > 0) {
+        std::fprintf(out, "class filter scan (rules with entry 0 = 0), plain loop: %.0f rules/s\n", plainRate);
+        for (const char* name : {"scan/threads/1", "scan/threads/2"})
+            if (const double r = get(rate, name); r > 0)
+                std::fprintf(out, "  %s: %.0f rules/s, %.2fx the plain loop; all 262,144 in %.1f s\n", name, r,
+                             r / plainRate, 262144 / r);
+    }
     benchmark::Shutdown();
     return 0;
 }
