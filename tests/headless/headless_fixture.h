@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "headless/render_cli.h"
 #include "headless/survey_cli.h"
 
@@ -49,13 +51,14 @@ inline QImage loadImage(const std::filesystem::path& path) {
     return image;
 }
 
-// A fresh, empty folder per test, removed afterwards.
+// A fresh, empty folder per test and process, removed afterwards.
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("stratile-headless-" + std::string(info->test_suite_name()) + "-" + info->name());
+              ("stratile-headless-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+               info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
