@@ -210,6 +210,7 @@ void onScroll(WPARAM code, LPARAM lParam) {
 void atlasCommand() {
     if (atlasWindow) {
         ShowWindow(atlasWindow, SW_SHOW);
+        BringWindowToTop(atlasWindow);
         SetFocus(atlasState.grid);
         return;
     }

@@ -318,6 +318,8 @@ int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// A shown top-level window to the front, active.
+BOOL BringWindowToTop(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU) was down when the

@@ -24,7 +24,8 @@ std::string colourArgument() {
     for (COLORREF c : automaton.colourTable) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-        out += (out.empty() ? "" : ",") + std::string(hex);
+        if (!out.empty()) out += ',';
+        out += hex;
     }
     return out;
 }
@@ -93,8 +94,14 @@ TEST_F(AtlasTest, TheAtlasIsAWindowBesideTheMainOneWithTheProgramsIcon) {
     EXPECT_EQ(runLoop.generation, 3);
     // The command again brings the open atlas forward rather than a second one.
     const HWND first = atlasWindow;
+    QApplication::setActiveWindow(testsupport::qtBackend()->topLevelFor(mainWindow));
+    SetFocus(mainWindow);
+    ASSERT_NE(QApplication::activeWindow(), atlasWidget());
     command(CM_ATLAS);
+    QApplication::processEvents();
     EXPECT_EQ(atlasWindow, first);
+    EXPECT_EQ(QApplication::activeWindow(), atlasWidget());
+    EXPECT_EQ(GetFocus(), atlasState.grid);
     int atlases = 0;
     for (const QWidget* w : QApplication::topLevelWidgets()) atlases += w->isVisible() && w->windowTitle() == "Rule atlas";
     EXPECT_EQ(atlases, 1);

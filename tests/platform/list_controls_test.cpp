@@ -70,7 +70,9 @@ TEST_F(ListControlTest, KeysMoveTheChoiceAndTellTheParentOnlyOfAChange) {
 
 TEST_F(ListControlTest, AComboBoxInADialogKeepsTheArrowsWhileTabStillLeavesIt) {
     HWND c = combo({"a", "b"});
-    HWND other = CreateWindow("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 40, 50, 20, top, 9, 1, nullptr);
+    // A group of its own: Tab goes from group to group.
+    HWND other = CreateWindow("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 10, 40, 50, 20, top, 9,
+                              1, nullptr);
     SetFocus(c);
     EXPECT_EQ(SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
     MSG down{c, WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
