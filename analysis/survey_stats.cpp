@@ -4,25 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "engine/rule_code.h"
-#include "engine/step_kernel.h"
+#include "engine/step8.h"
 
 namespace {
-
-// States 1..3 counted with comparisons the compiler turns into vector code;
-// state 0 is what is left.
-std::array<int32_t, 4> countStates(const int16_t* x, int width) {
-    int32_t c1 = 0, c2 = 0, c3 = 0;
-    for (int i = 0; i < width; ++i) {
-        c1 += x[i] == 1;
-        c2 += x[i] == 2;
-        c3 += x[i] == 3;
-    }
-    return {width - c1 - c2 - c3, c1, c2, c3};
-}
 
 // Entropy in bits of a histogram with `total` entries.
 template <typename Counts>
@@ -34,26 +23,6 @@ double entropyBits(const Counts& counts, double total) {
             h -= p * std::log2(p);
         }
     return h;
-}
-
-// The entropy of the neighbourhood sums of a line, as a share of the
-// largest possible (all ten sums equally often).
-double inputEntropy(const int16_t* x, int width) {
-    uint32_t h[4][16] = {};
-    const int last = width - 1;
-    h[0][x[last] + x[0] + x[1]]++;
-    int i = 1;
-    for (; i + 4 <= last; i += 4) {
-        h[0][x[i - 1] + x[i] + x[i + 1]]++;
-        h[1][x[i] + x[i + 1] + x[i + 2]]++;
-        h[2][x[i + 1] + x[i + 2] + x[i + 3]]++;
-        h[3][x[i + 2] + x[i + 3] + x[i + 4]]++;
-    }
-    for (; i < last; ++i) h[0][x[i - 1] + x[i] + x[i + 1]]++;
-    h[0][x[last - 1] + x[last] + x[0]]++;
-    std::array<uint32_t, 10> sums{};
-    for (int s = 0; s < 10; ++s) sums[s] = h[0][s] + h[1][s] + h[2][s] + h[3][s];
-    return entropyBits(sums, width) / std::log2(10.0);
 }
 
 [[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument(what); }
@@ -73,9 +42,8 @@ const SurveyParams& checked(const SurveyParams& p, const std::vector<int16_t>& s
 }
 
 // a[j] == b[j - k] for every cell j of the ring.
-bool equalShifted(const int16_t* a, const int16_t* b, int width, int k) {
-    const size_t cell = sizeof(int16_t);
-    return std::memcmp(a + k, b, (width - k) * cell) == 0 && std::memcmp(a, b + width - k, k * cell) == 0;
+bool equalShifted(const uint8_t* a, const uint8_t* b, int width, int k) {
+    return std::memcmp(a + k, b, size_t(width - k)) == 0 && std::memcmp(a, b + width - k, size_t(k)) == 0;
 }
 
 }  // namespace
@@ -122,8 +90,8 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
-    : p_(checked(params, startLine)), start_(std::move(startLine)), slots_(p_.maxPeriod + 1), defects_(p_.width),
-      probeLine_(std::move(probeLine)) {
+    : p_(checked(params, startLine)), start_(startLine.begin(), startLine.end()), defects_(p_.width),
+      defectRow_(static_cast<size_t>(p_.width)), probeLine_(std::move(probeLine)) {
     if (!probeLine_.empty()) {
         if (probeLine_.size() != static_cast<size_t>(p_.width) * kProbeScale)
             refuse("the probe line has " + std::to_string(probeLine_.size()) + " cells, not " +
@@ -132,33 +100,35 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
             refuse("the probe line has a cell that is not a state 0 to 3");
     }
     const size_t w = static_cast<size_t>(p_.width);
-    history_.resize(w * static_cast<size_t>(slots_));
-    sameBefore_.resize(static_cast<size_t>(slots_));
-    canon_.resize(static_cast<size_t>(slots_));
-    const size_t table = std::bit_ceil(2 * (static_cast<size_t>(p_.generations) + 1));
-    tableKey_.resize(table);
-    tableGeneration_.resize(table);
-    tableEpoch_.resize(table, 0);
+    // A cycle's lines, up to maxPeriod + 1 of them, and the next line beside them.
+    const size_t slots = std::bit_ceil(static_cast<size_t>(p_.maxPeriod) + 2);
+    slotMask_ = slots - 1;
+    stride_ = (w + 63) & ~size_t{63};
+    history_.resize(stride_ * slots);
+    sameBefore_.resize(slots);
+    counts_.resize(slots);
+    canon_.resize(slots);
+    buckets_.resize(std::bit_ceil(static_cast<size_t>(p_.generations) + 1) * 2);
     // Any odd base: the hash only has to tell lines apart, and every match
     // is checked cell by cell.
     base_ = 0x9E3779B97F4A7C15ull;
     uint64_t power = 1;
     for (size_t i = 0; i < w; ++i) power *= base_;
     basePowerWidth_ = power;
-    uint64_t state = 0x2545F4914F6CDD1Dull;  // splitmix64: any fixed, well-mixed values will do
-    for (uint64_t& v : groupValue_) {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        v = z ^ (z >> 31);
+    // The terms of the input entropy, worked out as entropyBits would.
+    plogp_.resize(w + 1);
+    for (size_t n = 1; n <= w; ++n) {
+        const double p = static_cast<uint32_t>(n) / double(p_.width);
+        plogp_[n] = p * std::log2(p);
     }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
+    lineSums_.reserve(static_cast<size_t>(p_.generations));
     if (!probeLine_.empty()) return;
     // The start line, then cells of a generator seeded from it, so that the
     // same start line always gives the same probe.
     uint64_t seed = 0x6A09E667F3BCC908ull;
     for (int16_t c : start_) seed = (seed ^ uint64_t(c)) * 0x100000001B3ull;
-    probeLine_ = start_;
+    probeLine_.assign(start_.begin(), start_.end());
     probeLine_.resize(w * kProbeScale);
     for (size_t i = w; i < probeLine_.size(); ++i) {
         uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
@@ -168,75 +138,99 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     }
 }
 
-int16_t* RuleSurveyor::line(int32_t generation) {
-    return history_.data() + static_cast<size_t>(generation % slots_) * static_cast<size_t>(p_.width);
-}
-
-// The sum of a random value per group of four neighbouring cells: equal for
-// lines that are rotations of each other, and cheap enough to rule out most
-// of the other lines with the same counts before their rotations are hashed.
-uint64_t RuleSurveyor::groupHash(int32_t generation) {
-    Canon& c = canon_[static_cast<size_t>(generation % slots_)];
-    if (c.gramsOf == generation) return c.grams;
-    const int16_t* x = line(generation);
-    const int w = p_.width;
-    auto group = [&](int i) {
-        auto at = [&](int k) { return size_t(x[k % w]); };
-        return at(i) << 6 | at(i + 1) << 4 | at(i + 2) << 2 | at(i + 3);
-    };
-    uint64_t sum[2] = {0, 0};
-    int i = 0;
-    for (; i + 5 <= w; i += 2) {
-        sum[0] += groupValue_[size_t(x[i] << 6 | x[i + 1] << 4 | x[i + 2] << 2 | x[i + 3])];
-        sum[1] += groupValue_[size_t(x[i + 1] << 6 | x[i + 2] << 4 | x[i + 3] << 2 | x[i + 4])];
-    }
-    for (; i < w; ++i) sum[0] += groupValue_[group(i)];
-    c.gramsOf = generation;
-    c.grams = sum[0] + sum[1];
-    return c.grams;
-}
+uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
 
 // The smallest polynomial hash over all rotations of the line, and the
 // first rotation that gives it: lines that are rotations of each other get
-// the same hash, and the difference of their rotations is the shift.
+// the same hash, and the difference of their rotations is the shift. The
+// hashes are worked out in four independent chains (arithmetic modulo 2^64
+// gives the same values in any order), so that the multiplications overlap.
 const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
-    Canon& c = canon_[static_cast<size_t>(generation % slots_)];
+    Canon& c = canon_[slot(generation)];
     if (c.generation == generation) return c;
-    const int16_t* x = line(generation);
+    const uint8_t* x = line(generation);
     const int w = p_.width;
-    uint64_t h = 0;
-    for (int i = 0; i < w; ++i) h = h * base_ + static_cast<uint64_t>(x[i]);
-    uint64_t best = h;
-    int32_t at = 0;
-    const uint64_t drop = basePowerWidth_ - 1;
-    for (int r = 0; r + 1 < w; ++r) {
-        h = h * base_ - static_cast<uint64_t>(x[r]) * drop;
-        if (h < best) {
-            best = h;
-            at = r + 1;
+    const uint64_t base = base_, drop = basePowerWidth_ - 1;
+    auto power = [base](int n) {
+        uint64_t result = 1, b = base;
+        for (; n > 0; n >>= 1, b *= b)
+            if (n & 1) result *= b;
+        return result;
+    };
+    c.generation = generation;
+    if (w < 16) {
+        uint64_t h = 0;
+        for (int i = 0; i < w; ++i) h = h * base + x[i];
+        c.hash = h;
+        c.rotation = 0;
+        for (int r = 0; r + 1 < w; ++r) {
+            h = h * base - x[r] * drop;
+            if (h < c.hash) {
+                c.hash = h;
+                c.rotation = r + 1;
+            }
+        }
+        return c;
+    }
+    // Rotation 0: sum of x[i] base^(w - 1 - i), in four segments of q cells
+    // (the last one longer).
+    const int q = w / 4;
+    uint64_t part[4] = {0, 0, 0, 0};
+    for (int i = 0; i < q; ++i)
+        for (int j = 0; j < 4; ++j) part[j] = part[j] * base + x[j * q + i];
+    for (int i = 4 * q; i < w; ++i) part[3] = part[3] * base + x[i];
+    // Rotation r + 1 is rotation r times base, less x[r] (base^w - 1); four
+    // steps at once lead from rotation r to r + 4.
+    uint64_t h[4];
+    h[0] = part[0] * power(w - q) + part[1] * power(w - 2 * q) + part[2] * power(w - 3 * q) + part[3];
+    for (int j = 1; j < 4; ++j) h[j] = h[j - 1] * base - x[j - 1] * drop;
+    uint64_t best[4] = {h[0], h[1], h[2], h[3]};
+    int32_t at[4] = {0, 1, 2, 3};
+    const uint64_t b2 = base * base, b3 = b2 * base, b4 = b3 * base;
+    for (int r = 4; r < w; r += 4) {
+        for (int j = 0; j < 4 && r + j < w; ++j) {
+            const int from = r + j - 4;
+            h[j] = h[j] * b4 - drop * (x[from] * b3 + x[from + 1] * b2 + x[from + 2] * base + x[from + 3]);
+            if (h[j] < best[j]) {
+                best[j] = h[j];
+                at[j] = r + j;
+            }
         }
     }
-    c.generation = generation;
-    c.hash = best;
-    c.rotation = at;
+    c.hash = best[0];
+    c.rotation = at[0];
+    for (int j = 1; j < 4; ++j) {
+        if (best[j] < c.hash || (best[j] == c.hash && at[j] < c.rotation)) {
+            c.hash = best[j];
+            c.rotation = at[j];
+        }
+    }
     return c;
 }
 
-int32_t RuleSurveyor::spatialPeriod(const int16_t* x) const {
+int32_t RuleSurveyor::spatialPeriod(const uint8_t* x) const {
     const int w = p_.width;
     for (int d = 1; d < w; ++d)
         if (w % d == 0 && equalShifted(x, x, w, d)) return d;
     return w;
 }
 
-void RuleSurveyor::remember(int32_t generation, uint64_t key) {
-    const size_t mask = tableKey_.size() - 1;
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (tableEpoch_[i] == epoch_ && tableKey_[i] != key) i = (i + 1) & mask;
-    sameBefore_[static_cast<size_t>(generation % slots_)] = tableEpoch_[i] == epoch_ ? tableGeneration_[i] : -1;
-    tableEpoch_[i] = epoch_;
-    tableKey_[i] = key;
-    tableGeneration_[i] = generation;
+uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
+    Canon& c = canon_[slot(generation)];
+    if (c.gramsOf != generation) {
+        c.gramsOf = generation;
+        c.grams = groupHash(line(generation), p_.width);
+    }
+    return c.grams;
+}
+
+int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
+    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> 20) & (buckets_.size() - 1)];
+    const int32_t before = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
+    sameBefore_[slot(generation)] = before;
+    counts_[slot(generation)] = counts;
+    bucket = uint64_t{epoch_} << 32 | static_cast<uint32_t>(generation);
+    return before;
 }
 
 // Looks for an earlier line, at most maxPeriod generations back, of which
@@ -244,9 +238,16 @@ void RuleSurveyor::remember(int32_t generation, uint64_t key) {
 // only those are hashed and compared.
 bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
-    for (int32_t c = sameBefore_[static_cast<size_t>(t % slots_)]; c >= 0 && t - c <= p_.maxPeriod;
-         c = sameBefore_[static_cast<size_t>(c % slots_)]) {
-        if (groupHash(t) != groupHash(c)) continue;
+    for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
+        if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        // Most cycles stand still: a line equal to the earlier one has not
+        // moved, whatever its own period.
+        if (std::memcmp(line(t), line(c), size_t(w)) == 0) {
+            s.cycleAt = c;
+            s.period = t - c;
+            s.shift = 0;
+            return true;
+        }
         const Canon now = canonical(t);
         const Canon& then = canonical(c);
         if (now.hash != then.hash) continue;
@@ -266,24 +267,43 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     return false;
 }
 
-// Four histograms, one per cell modulo 4: in a quiet region every block is
-// the same, and counting them all in one place would make each count wait
-// for the one before.
-void RuleSurveyor::windowPair(const int16_t* above, const int16_t* row) {
+// The entropy of the neighbourhood sums of a line, as a share of the
+// largest possible (all ten sums equally often). The terms of absent sums
+// are 0 and change nothing, so no branch has to skip them.
+double RuleSurveyor::inputEntropyOf(const std::array<uint32_t, 10>& sums) const {
+    double h = 0;
+    for (uint32_t n : sums) h -= plogp_[n];
+    return h / std::log2(10.0);
+}
+
+// Once line t is found to be line c moved round the ring, every later line
+// is an earlier one of the cycle moved round, and none of the measures
+// depends on where a line stands on the ring: the later generations'
+// measures are those of the cycle's lines, taken in the same order, so the
+// sums come out exactly as if the lines had been grown.
+void RuleSurveyor::finishFromCycle(int32_t t, RuleStats& s) {
+    const int32_t c = s.cycleAt, period = s.period, g = p_.generations;
+    const int32_t firstWindowRow = g - std::min(p_.window, g) + 1;
     const int w = p_.width;
-    auto block = [&](int i, int j) { return size_t(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]); };
-    uint64_t changed = 0;
-    int i = 0;
-    for (; i + 4 < w; i += 4) {
-        blocks_[0][block(i, i + 1)]++;
-        blocks_[1][block(i + 1, i + 2)]++;
-        blocks_[2][block(i + 2, i + 3)]++;
-        blocks_[3][block(i + 3, i + 4)]++;
+    cycleEntropies_.assign(static_cast<size_t>(period), std::numeric_limits<double>::quiet_NaN());
+    cyclePairs_.assign(static_cast<size_t>(period), 0);
+    // Line u is a turn of line c + k; the window row u pairs it with line
+    // u - 1, a turn of c + k - 1 by the same amount.
+    int32_t k = (t + 1 - c) % period;
+    for (int32_t u = t + 1; u <= g; ++u) {
+        if (u > g / 2) {
+            double& e = cycleEntropies_[size_t(k)];
+            if (std::isnan(e)) e = inputEntropyOf(sumHistogram(line(c + k), w));
+            inputEntropies_.push_back(e);
+        }
+        if (u >= firstWindowRow) cyclePairs_[size_t(k == 0 ? period - 1 : k - 1)]++;
+        k = k + 1 == period ? 0 : k + 1;
     }
-    for (; i + 1 < w; ++i) blocks_[0][block(i, i + 1)]++;
-    blocks_[0][block(w - 1, 0)]++;
-    for (int k = 0; k < w; ++k) changed += above[k] != row[k];
-    changed_ += changed;
+    for (int32_t j = 0; j < period; ++j) {
+        const uint32_t times = cyclePairs_[size_t(j)];
+        if (times > 0) changed_ += uint64_t{times} * uint64_t(addBlocks(line(c + j), line(c + j + 1), w, times, blocks_));
+    }
+    s.finalCounts = countStates(line(c + (g - c) % period), w);
 }
 
 RuleStats RuleSurveyor::survey(uint32_t code) {
@@ -294,44 +314,75 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const int w = p_.width, g = p_.generations;
     const int windowRows = std::min(p_.window, g);
     ++epoch_;
-    for (Canon& c : canon_) c.generation = c.gramsOf = -1;
-    for (auto& part : blocks_) part.fill(0);
-    changed_ = 0;
+    const size_t slotsUsed = std::min(canon_.size(), static_cast<size_t>(g) + 1);
+    for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
+    changed_ = 0;  // blocks_ is left empty by the survey before
     inputEntropies_.clear();
+    lineSums_.clear();
+    int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
+    // In the second half the sums of one line give the counts of the next.
+    std::array<int32_t, 4> counts{};
+    bool countsKnown = false;
     bool searching = true;
     defects_.start(g - windowRows + 1, g, false);
     bool tracking = false;
-    for (int32_t t = 0; t <= g; ++t) {
-        int16_t* x = line(t);
-        const std::array<int32_t, 4> counts = countStates(x, w);
-        if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
-        if (searching) {
-            remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
-                            uint64_t(uint32_t(counts[2])) << 42);
-            searching = !findCycle(t, s);
+    for (int32_t t = 0;; ++t) {
+        uint8_t* x = line(t);
+        // The next line is grown in the same pass as the current one is
+        // measured. Where this generation turns out to be the last, it is
+        // not used.
+        const bool secondHalf = t > g / 2;
+        std::array<uint32_t, 10> sums{};
+        if (!secondHalf) {
+            counts = stepCountingStates(x, line(t + 1), w, rule.data());
+        } else {
+            sums = t < g ? stepSummingNeighbourhoods(x, line(t + 1), w, rule.data()) : sumHistogram(x, w);
+            if (!countsKnown) counts = countStates(x, w);
         }
-        if (t > g / 2) inputEntropies_.push_back(inputEntropy(x, w));
-        if (t > g - windowRows) windowPair(line(t - 1), x);
+        if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
+        bool found = false;
+        if (searching) {
+            const int32_t before = remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
+                                                   uint64_t(uint32_t(counts[2])) << 42);
+            found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
+            searching = !found;
+        }
+        std::array<int32_t, 4> nextCounts{};
+        if (secondHalf) {
+            lineSums_.push_back(sums);
+            for (size_t n = 0; n < sums.size(); ++n) nextCounts[size_t(rule[n])] += int32_t(sums[n]);
+            countsKnown = true;
+        }
+        if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
         // Lines that died or cycled are not looked at for defects.
         if (t == defects_.firstNeeded()) tracking = s.uniformAt < 0 && s.cycleAt < 0;
-        if (tracking) defects_.push(t, x);
-        if (t == g) {
-            s.finalCounts = counts;
-        } else {
-            stepLine(x, line(t + 1), w, rule.data());
+        if (tracking) {
+            std::copy(x, x + w, defectRow_.begin());
+            defects_.push(t, defectRow_.data());
         }
+        if (t == g) s.finalCounts = counts;
+        // After a cycle is found the lines are grown on only for the defects,
+        // which look at how they move.
+        if (t == g || (found && !tracking)) {
+            end = t;
+            break;
+        }
+        if (secondHalf) counts = nextCounts;
     }
+    // Worked out here rather than line by line: the lines' sums of terms do
+    // not wait for each other.
+    for (const auto& sums : lineSums_) inputEntropies_.push_back(inputEntropyOf(sums));
+    if (end < g) finishFromCycle(end, s);
     const double samples = double(windowRows) * w;
     // Relative to the states the window holds: a rule that keeps to two
     // states can be as disordered as one that uses all four.
-    std::array<uint32_t, 256> blocks{};
-    for (const auto& part : blocks_)
-        for (size_t b = 0; b < blocks.size(); ++b) blocks[b] += part[b];
-    std::array<uint32_t, 4> used{};
+    const std::array<uint32_t, 256> blocks = blocks_.take();
+    // A state is in the window when some block that occurs holds it.
+    uint32_t present = 0;
     for (size_t b = 0; b < blocks.size(); ++b)
-        for (int cell = 0; cell < 4; ++cell) used[(b >> (2 * cell)) & 3] += blocks[b];
-    const auto states = std::count_if(used.begin(), used.end(), [](uint32_t n) { return n > 0; });
+        present |= (blocks[b] > 0 ? ~0u : 0u) & (1u << (b & 3) | 1u << (b >> 2 & 3) | 1u << (b >> 4 & 3) | 1u << (b >> 6));
+    const int states = std::popcount(present);
     s.entropy = states > 1 ? entropyBits(blocks, samples) / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;
     double sum = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/defects.h"
+#include "analysis/line_measures.h"
 
 struct SurveyParams {
     int width = 256;        // cells of the start line, 2..32767
@@ -92,32 +93,43 @@ private:
         uint64_t hash = 0;
         int32_t rotation = 0;
         int32_t gramsOf = -1;     // the same for the hash of the four-cell groups
-        uint64_t grams = 0;
+        uint32_t grams = 0;
     };
-    int16_t* line(int32_t generation);
-    uint64_t groupHash(int32_t generation);
+    size_t slot(int32_t generation) const { return static_cast<size_t>(generation) & slotMask_; }
+    uint8_t* line(int32_t generation);
+    uint32_t groupHashOf(int32_t generation);
     const Canon& canonical(int32_t generation);
     bool findCycle(int32_t generation, RuleStats& s);
-    void remember(int32_t generation, uint64_t key);
-    void windowPair(const int16_t* above, const int16_t* row);
-    int32_t spatialPeriod(const int16_t* cells) const;
+    // Chains the generation to the last one whose counts hash alike, and
+    // returns that one (-1 for none).
+    int32_t remember(int32_t generation, uint64_t counts);
+    double inputEntropyOf(const std::array<uint32_t, 10>& sums) const;
+    void finishFromCycle(int32_t found, RuleStats& s);
+    int32_t spatialPeriod(const uint8_t* cells) const;
 
     SurveyParams p_;
-    std::vector<int16_t> start_;
-    int slots_;                           // lines kept: maxPeriod + 1
-    std::vector<int16_t> history_;        // slots_ lines, generation g in slot g % slots_
-    std::vector<int32_t> sameBefore_;     // per slot: the last earlier generation with the same counts
+    std::vector<uint8_t> start_;
+    size_t slotMask_;                     // lines kept: a power of two above maxPeriod + 1
+    size_t stride_;                       // bytes from one kept line to the next
+    std::vector<uint8_t> history_;        // generation g in slot g & slotMask_
+    // Generations whose state counts hash alike are chained, latest first:
+    // a bucket per hash holds the latest (with the epoch of its rule; those
+    // of earlier rules are stale), and each line's slot the one before it.
+    std::vector<uint64_t> buckets_;       // epoch << 32 | generation
+    std::vector<int32_t> sameBefore_;     // per slot
+    std::vector<uint64_t> counts_;        // per slot: the line's state counts, packed
     std::vector<Canon> canon_;            // per slot
-    std::vector<uint64_t> tableKey_;      // counts -> last generation with them, open addressing
-    std::vector<int32_t> tableGeneration_;
-    std::vector<uint32_t> tableEpoch_;    // entries of earlier rules are stale
     uint32_t epoch_ = 0;
     uint64_t base_, basePowerWidth_;      // rotation hash
-    std::array<uint64_t, 256> groupValue_;  // a random value per group of four cells
-    std::array<std::array<uint32_t, 256>, 4> blocks_{};  // 2x2 blocks of the window
+    std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width
+    BlockCounts blocks_;                  // 2x2 blocks of the window
     uint64_t changed_ = 0;
+    std::vector<std::array<uint32_t, 10>> lineSums_;  // neighbourhood sums of the second half's lines
     std::vector<double> inputEntropies_;
+    std::vector<double> cycleEntropies_;  // per line of a found cycle, NaN until needed
+    std::vector<uint32_t> cyclePairs_;    // per pair of lines of the cycle: window rows that repeat it
     DefectTracker defects_;
+    std::vector<int16_t> defectRow_;     // a line as the defects take it
     std::vector<int16_t> probeLine_;
     std::unique_ptr<RuleProbe> probe_;  // made when first needed
 };

@@ -24,7 +24,7 @@ namespace {
 
 // The memory behind the four lines, held from start-up to the end.
 struct LineBlocks {
-    HGLOBAL start = 0, page = 0;
+    HGLOBAL start = 0, page = 0, shown = 0;
     HLOCAL current = 0, next = 0;
 } blocks;
 
@@ -61,9 +61,11 @@ bool allocateLines() {
     UINT bytes = 2u * static_cast<UINT>(automaton.lineCapacity);
     blocks.start = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     blocks.page = blocks.start ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes) : 0;
-    if (!blocks.start || !blocks.page) {
+    blocks.shown = blocks.page ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes) : 0;
+    if (!blocks.start || !blocks.page || !blocks.shown) {
         if (blocks.start) GlobalFree(blocks.start);
-        blocks.start = 0;
+        if (blocks.page) GlobalFree(blocks.page);
+        blocks.start = blocks.page = 0;
         MessageBox(GetFocus(), "insufficient global heap", "Stratile", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -74,12 +76,14 @@ bool allocateLines() {
         blocks.current = 0;
         GlobalFree(blocks.start);
         GlobalFree(blocks.page);
-        blocks.start = blocks.page = 0;
+        GlobalFree(blocks.shown);
+        blocks.start = blocks.page = blocks.shown = 0;
         MessageBox(GetFocus(), "insufficient local heap", "Stratile", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     automaton.startLine = static_cast<CellLine>(GlobalLock(blocks.start));
     automaton.pageLine = static_cast<CellLine>(GlobalLock(blocks.page));
+    automaton.shownPageLine = static_cast<CellLine>(GlobalLock(blocks.shown));
     automaton.currentLine = static_cast<CellLine>(LocalLock(blocks.current));
     automaton.nextLine = static_cast<CellLine>(LocalLock(blocks.next));
     return true;
@@ -88,6 +92,8 @@ bool allocateLines() {
 // Draws currentLine as one pixel row, counter first, and steps it.
 void drawGeneration() {
     AutomatonState& a = automaton;
+    // A page's first row: from now on the window shows this page.
+    if (a.drawRow == a.topRow) std::memcpy(a.shownPageLine, a.pageLine, 2u * static_cast<size_t>(a.lineWidth));
     HDC dc = GetDC(mainWindow);
     drawCounter(dc);
     runLoop.generation += 1;
@@ -134,6 +140,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     randomStartLine();
     farCopy(automaton.pageLine, automaton.startLine, lineBytes());
     farCopy(automaton.currentLine, automaton.pageLine, lineBytes());
+    farCopy(automaton.shownPageLine, automaton.pageLine, lineBytes());
     automaton.ruleType = RuleEnhanced1;
     automaton.startLineType = StartFixed;
     automaton.loopRun = 0;
@@ -238,14 +245,17 @@ int runMessageLoop() {
 void shutDown() {
     GlobalUnlock(blocks.start);
     GlobalUnlock(blocks.page);
+    GlobalUnlock(blocks.shown);
     LocalUnlock(blocks.current);
     LocalUnlock(blocks.next);
     GlobalFree(blocks.start);
     GlobalFree(blocks.page);
+    GlobalFree(blocks.shown);
     LocalFree(blocks.current);
     LocalFree(blocks.next);
     blocks = LineBlocks{};
     automaton.startLine = automaton.pageLine = automaton.currentLine = automaton.nextLine = nullptr;
+    automaton.shownPageLine = nullptr;
 }
 
 void resetProgramState() {
@@ -264,8 +274,13 @@ void resetProgramState() {
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     if (!startUp(instance, previous, showCommand)) return 0;
-    // A rule file named on the command line opens as File > Open would.
-    if (commandLine && *commandLine) openRuleFile(commandLine);
+    // A rule file named on the command line opens as File > Open would, once
+    // the window and its toolbar are on the screen: its description, or what
+    // is wrong with it, comes up over them.
+    if (commandLine && *commandLine) {
+        UpdateWindow(toolbarWindow);
+        openRuleFile(commandLine);
+    }
     int exitCode = runMessageLoop();
     shutDown();
     return exitCode;

@@ -1,9 +1,12 @@
 // stratile-survey's speed at width 256 and 256 generations: cell updates per
 // second of the whole survey (steps, statistics and probes, counted at the
 // survey's size) on one thread and on all, against the engine's own
-// single-thread step rate, and against the NumPy reference
-// bench/survey_numpy.py on the same 1000 rules, whose CSV must agree with
-// ours in the columns it computes.
+// single-thread step rates on 16-bit and on 8-bit cells, and against the
+// NumPy reference bench/survey_numpy.py on the same 1000 rules, whose CSV
+// must agree with ours in the columns it computes. The survey's rate is per
+// second of processor time of the whole process, so that other load on the
+// machine does not count against it; the gain from more threads is in wall
+// time and does.
 #include <benchmark/benchmark.h>
 
 #include "bench/fastest_reporter.h"
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/step8.h"
 #include "engine/step_kernel.h"
 #include "files/format/byte_sink.h"
 #include "engine/rule_code.h"
@@ -74,6 +78,17 @@ void engineStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
+void engineStep8(benchmark::State& state) {
+    std::vector<uint8_t> cur(startLine().begin(), startLine().end()), next(kWidth);
+    const RuleTable rule = AutomatonState{}.ruleTable;
+    for (auto _ : state) {
+        stepLine8(cur.data(), next.data(), kWidth, rule.data());
+        cur.swap(next);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+
 void survey(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -85,7 +100,6 @@ void survey(benchmark::State& state) {
 }
 
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
 
 // Runs the NumPy reference on our rules; its seconds, or 0 when it could
 // not run or its results differ from ours.
@@ -116,13 +130,29 @@ double numpySeconds(const std::string& ours) {
     return seconds;
 }
 
+
+const char* kernelName(StepKernel k) {
+    switch (k) {
+        case StepKernel::Portable: return "Portable";
+        case StepKernel::SSE2: return "SSE2";
+        case StepKernel::AVX2: return "AVX2";
+        case StepKernel::AVX512: return "AVX512";
+    }
+    return "?";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("engine_step/256", engineStep)->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("engine_step8/256", engineStep8)->ComputeStatistics("min", fastest);
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     for (int t = 1; t <= cores; t *= 2)
-        benchmark::RegisterBenchmark("survey/threads", survey)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("survey/threads", survey)
+            ->Arg(t)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", fastest);
     const auto reporter = bench::runBenchmarks(argc, argv, {
         "--benchmark_repetitions=5",
         "--benchmark_enable_random_interleaving=true",
@@ -130,22 +160,34 @@ int main(int argc, char** argv) {
     if (!reporter) return 1;
     std::FILE* out = reporter->ratios();
 
-    const auto& r = reporter->bestRate;
-    const double step = r.count("engine_step/256") ? r.at("engine_step/256") : 0;
-    std::fprintf(out, "\nengine step, one thread, width %d: %.0f M cell updates/s\n", kWidth, step / 1e6);
-    double one = 0;
-    for (int t = 1; t <= cores; t *= 2) {
+    const double cells = double(kRules) * kWidth * kGenerations;
+    auto rate = [](const std::map<std::string, double>& seconds, const std::string& name, double items) {
+        const auto found = seconds.find(name);
+        return found == seconds.end() || found->second <= 0 ? 0.0 : items / found->second;
+    };
+    const double step = rate(reporter->fastestCpu, "engine_step/256", kWidth);
+    const double step8 = rate(reporter->fastestCpu, "engine_step8/256", kWidth);
+    std::fprintf(out, "\nengine step, one thread, width %d: %.0f M cell updates/s on 16-bit cells (%s), %.0f M on 8-bit cells (%s)\n",
+                 kWidth, step / 1e6, kernelName(activeStepKernel()), step8 / 1e6, kernelName(activeStep8Kernel()));
+    const double one = rate(reporter->fastestCpu, "survey/threads/1", cells);
+    if (one > 0 && step > 0 && step8 > 0)
+        std::fprintf(out,
+                     "survey, 1 thread: %.0f M cell updates per processor second = %.2f of the 16-bit step's rate, "
+                     "%.2f of the 8-bit step's (goal: at least 0.25)\n",
+                     one / 1e6, one / step, one / step8);
+    const double oneWall = rate(reporter->fastestReal, "survey/threads/1", cells);
+    for (int t = 2; t <= cores; t *= 2) {
         const std::string name = "survey/threads/" + std::to_string(t);
-        if (!r.count(name)) continue;
-        if (t == 1) one = r.at(name);
-        std::fprintf(out, "survey, %d thread%s: %.0f M cell updates/s = %.2f of the step rate, %.2fx one thread\n", t,
-                    t == 1 ? "" : "s", r.at(name) / 1e6, r.at(name) / step, one > 0 ? r.at(name) / one : 0.0);
+        const double wall = rate(reporter->fastestReal, name, cells), cpu = rate(reporter->fastestCpu, name, cells);
+        if (wall > 0 && oneWall > 0)
+            std::fprintf(out, "survey, %d threads: %.0f M cell updates per second of wall time, %.2fx one thread's; %.0f M per processor second\n",
+                         t, wall / 1e6, wall / oneWall, cpu / 1e6);
     }
     MemorySink ours;
     runSurvey(rules(), kParams, startLine(), probeLine(), 1, false, ours);
     const double numpy = numpySeconds(referenceColumns(std::string(ours.bytes.begin(), ours.bytes.end())));
     if (numpy > 0 && one > 0) {
-        const double oursSeconds = double(kRules) * kWidth * kGenerations / one;
+        const double oursSeconds = cells / one;
         std::fprintf(out, "NumPy reference, %d rules: %.2f s, same CSV; stratile-survey on one thread %.3f s: %.0fx faster\n",
                     kRules, numpy, oursSeconds, numpy / oursSeconds);
     }

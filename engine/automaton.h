@@ -32,6 +32,10 @@ struct AutomatonState {
     ColourTable colourTable{0x000000, 0xFF0000, 0xFF00FF, 0xFFFFFF};  // black, blue, magenta, white
     int16_t lineCapacity = 0, lineWidth = 0, screenHeight = 0;
     CellLine startLine = nullptr, pageLine = nullptr, currentLine = nullptr, nextLine = nullptr;
+    // The top line of the page whose rows the window shows. It is pageLine
+    // but for the moment after a page has filled, when pageLine already holds
+    // the following page's first line, and for a page restart not yet drawn.
+    CellLine shownPageLine = nullptr;
     int16_t ruleType = RuleEnhanced1, startLineType = StartFixed;
     int16_t drawUpwards = 0, loopRun = 0, skipTopRows = 0, zoomMode = 0, timeSeeded = 0;
     int16_t runState = Starting, drawRow = 0, topRow = 0;

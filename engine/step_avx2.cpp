@@ -54,7 +54,8 @@ inline int toAlignment(const T* p) {
 // in the direction that keeps the recent stores to next far from the cells
 // being read avoids that; it matters when the lines lie a little under or
 // over a multiple of 4 KiB apart, as consecutively allocated lines can.
-inline bool sweepDownwards(const int16_t* cur, const int16_t* next) {
+template <typename T>
+inline bool sweepDownwards(const T* cur, const T* next) {
     const uintptr_t distance = (reinterpret_cast<uintptr_t>(cur) - reinterpret_cast<uintptr_t>(next)) & 4095u;
     return distance > 2048u;
 }
@@ -131,6 +132,43 @@ void stepDrawAvx2(const int16_t* cur, int16_t* next, int from, int to, const int
     // The pixels take two stores per sixteen cells, so they get the alignment.
     const int first = from + toAlignment(pixels + from);
     sweep<16>((to - first) / 16, sweepDownwards(cur, next), chunk, cur + first, next + first, pixels + first);
+}
+
+}  // namespace stepvariant
+
+// The 8-bit step: sums of byte cells index the rule table as they are, so
+// thirty-two cells take one shuffle.
+namespace {
+
+inline __m256i load8(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// The rule as a byte-shuffle table, entry s at byte s in both halves.
+inline __m256i ruleTable8(const int16_t* rule) {
+    const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
+    const __m128i last2 = _mm_loadu_si32(rule + 8);
+    return _mm256_broadcastsi128_si256(_mm_packus_epi16(first8, last2));
+}
+
+// Thirty-two next cells from cells p[-1..32].
+inline __m256i nextCells8(const uint8_t* p, __m256i table) {
+    return _mm256_shuffle_epi8(table, _mm256_add_epi8(_mm256_add_epi8(load8(p - 1), load8(p)), load8(p + 1)));
+}
+
+}  // namespace
+
+namespace stepvariant {
+
+// The ring has at least 34 cells, so the interior takes a whole chunk.
+void step8Avx2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
+    const __m256i table = ruleTable8(rule);
+    const auto chunk = [table](const uint8_t* c, uint8_t* n) { store(n, nextCells8(c, table)); };
+    const int last = width - 1;
+    chunk(cur + 1, next + 1);
+    chunk(cur + last - 32, next + last - 32);
+    const int first = 1 + toAlignment(next + 1);
+    sweep<32>((last - first) / 32, sweepDownwards(cur, next), chunk, cur + first, next + first);
+    next[0] = static_cast<uint8_t>(rule[cur[last] + cur[0] + cur[1]]);
+    next[last] = static_cast<uint8_t>(rule[cur[last - 1] + cur[last] + cur[0]]);
 }
 
 }  // namespace stepvariant

@@ -104,3 +104,24 @@ void stepDrawSse2(const int16_t* cur, int16_t* next, int from, int to, const int
 }
 
 }  // namespace stepvariant
+
+// The 8-bit step: the sums fit bytes as they are, so sixteen cells are
+// looked up at once with no packing. The ring has at least 18 cells.
+namespace stepvariant {
+
+void step8Sse2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
+    const PackedRule pr = packRule(rule);
+    auto next16 = [&pr](const uint8_t* p, uint8_t* out) {
+        auto at = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        store(out, lookup(_mm_add_epi8(_mm_add_epi8(at(p - 1), at(p)), at(p + 1)), pr));
+    };
+    const int last = width - 1;
+    int i = 1;
+    for (; i + 16 <= last; i += 16) next16(cur + i, next + i);
+    // The last sixteen again, overlapping cells already done with equal values.
+    if (i < last) next16(cur + last - 16, next + last - 16);
+    next[0] = static_cast<uint8_t>(rule[cur[last] + cur[0] + cur[1]]);
+    next[last] = static_cast<uint8_t>(rule[cur[last - 1] + cur[last] + cur[0]]);
+}
+
+}  // namespace stepvariant

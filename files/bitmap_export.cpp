@@ -39,15 +39,22 @@ const char* stepName(OutputStep step) {
     }
 }
 
+// A path, or the system's reason for a failure, as text for a message.
+std::string shown(const char* system) {
+    std::string text(std::strlen(system) + 1, '\0');
+    text.resize(static_cast<size_t>(SystemToAnsi(system, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 // Says what failed, the file's name and the system's reason, each on a line
 // of its own. The chosen file is only replaced by a complete picture, so a
 // file found under its name is the one that was there before.
 void reportFailure(const OutputFile& file, const char* otherReason = nullptr) {
     std::string text = std::string(stepName(file.failedStep())) + " error - " +
                        (namesPng(bitmapFileName) ? "PNG image" : "bitmap") + " not written";
-    if (bitmapFileName[0]) text += std::string("\n") + bitmapFileName;
-    if (file.failed()) text += "\n" + file.reason();
-    else if (otherReason) text += std::string("\n") + otherReason;
+    if (bitmapFileName[0]) text.append("\n").append(shown(bitmapFileName));
+    if (file.failed()) text.append("\n").append(shown(file.reason().c_str()));
+    else if (otherReason) text.append("\n").append(shown(otherReason));
     if (bitmapFileName[0]) {
         HFILE there = _lopen(bitmapFileName, OF_READ);
         if (there != HFILE_ERROR) {

@@ -1,5 +1,5 @@
 // The File menu's Bitmap command: the pattern regrown from the top line of
-// the current page for the height of the screen, written as a four-bit
+// the page on the screen for the height of the screen, written as a four-bit
 // bitmap file while a progress window shows the row reached.
 #pragma once
 

@@ -30,8 +30,15 @@ OPENFILENAME ruleFileDialog(char* path, DWORD size, DWORD flags) {
 
 void warn(const std::string& text) { MessageBox(GetFocus(), text.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION); }
 
+// A path, or the system's reason for a failure, as text for a message.
+std::string shown(const char* system) {
+    std::string text(std::strlen(system) + 1, '\0');
+    text.resize(static_cast<size_t>(SystemToAnsi(system, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 void reportSaveFailure(const std::string& why) {
-    warn("The rule file " + std::string(ruleFileName) + " could not be saved: " + why +
+    warn("The rule file " + shown(ruleFileName) + " could not be saved: " + shown(why.c_str()) +
          ". Any file of that name is left as it was.");
 }
 
@@ -78,19 +85,19 @@ void openFileCommand() {
 
 void openRuleFile(const char* path) {
     if (std::strlen(path) >= sizeof ruleFileName) {
-        warn("The file name " + std::string(path) + " is longer than the " + std::to_string(sizeof ruleFileName - 1) +
+        warn("The file name " + shown(path) + " is longer than the " + std::to_string(sizeof ruleFileName - 1) +
              " characters a rule file's name may have.");
         return;
     }
     // Only a regular file is opened: a FIFO or device would keep the
     // program waiting for bytes that may never come.
     if (const auto kind = notARegularFile(path)) {
-        warn("The file " + std::string(path) + " cannot be opened: " + *kind + ".");
+        warn("The file " + shown(path) + " cannot be opened: " + *kind + ".");
         return;
     }
     const HFILE file = _lopen(path, OF_READ);
     if (file == HFILE_ERROR) {
-        warn("The file " + std::string(path) + " cannot be opened: " + std::strerror(errno) + ".");
+        warn("The file " + shown(path) + " cannot be opened: " + shown(std::strerror(errno)) + ".");
         return;
     }
     if (!readRuleFile(file, ruleDescription, path)) return;

@@ -10,12 +10,20 @@
 
 namespace {
 
+// A path, or the system's reason for a failure, as text for a message.
+std::string shown(const char* system) {
+    std::string text(std::strlen(system) + 1, '\0');
+    text.resize(static_cast<size_t>(SystemToAnsi(system, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 // A message about the file: what is wrong, then the file's name and the
 // system's reason (where there is one) on lines of their own.
 void warn(const std::string& text, const char* name, const char* reason = nullptr) {
-    std::string shown = text + "\n" + name;
-    if (reason) shown += std::string("\n") + reason;
-    MessageBox(GetFocus(), shown.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
+    std::string message = text;
+    message.append("\n").append(shown(name));
+    if (reason) message.append("\n").append(shown(reason));
+    MessageBox(GetFocus(), message.c_str(), "Stratile", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // As many bytes as a rule file's fields can take; what a padded copy has

@@ -6,6 +6,7 @@
 #include "files/bitmap_export.h"
 #include "files/copy_picture.h"
 #include "files/rule_files.h"
+#include "mainwin/toolbar.h"
 #include "mainwin/walks.h"
 #include "mainwin/zoom.h"
 #include "resources/commands.h"
@@ -18,6 +19,7 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         sizeChanged();
+        fitMainToolbar(wParam, lParam);
         break;
     case WM_DESTROY:
         PostQuitMessage(0);

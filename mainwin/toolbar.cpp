@@ -40,6 +40,11 @@ void createMainToolbar() {
                                   kStripResource, mainButtons, 13);
 }
 
+void fitMainToolbar(WPARAM wParam, LPARAM lParam) {
+    // The first size comes while the main window is made, before the toolbar.
+    if (toolbarWindow) SendMessage(toolbarWindow, WM_SIZE, wParam, lParam);
+}
+
 int toolbarClientBottom() {
     RECT r;
     GetClientRect(toolbarWindow, &r);

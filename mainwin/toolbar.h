@@ -9,5 +9,9 @@ extern HWND toolbarWindow;
 // commands as buttons; done once at start-up.
 void createMainToolbar();
 
+// The main window's size changed: the toolbar takes its width again (it sizes
+// itself to its parent whenever it is told of a size).
+void fitMainToolbar(WPARAM wParam, LPARAM lParam);
+
 // Height of the toolbar's client area (0 while there is no toolbar).
 int toolbarClientBottom();

@@ -7,10 +7,24 @@ namespace {
 constexpr int kCellStep = 4;  // neighbouring cells share their outline
 constexpr int kCellSize = 5;
 
-// A captured colour outside the palette has no table entry: it shows as the
-// window background.
-COLORREF cellColour(uint8_t index) {
-    return index < kZoomNoColour ? PaletteTable[index] : GetSysColor(COLOR_WINDOW);
+// A captured colour outside the palette, or a pixel beyond the window, has no
+// colour to show: a grey cross-hatch marks it, which no state's solid colour
+// can be taken for. Its lines run through the grid's corners, so every cell
+// of it shows a dark X on light grey.
+HBRUSH outsideBrush() {
+    COLORREF bits[8 * 8];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            bits[y * 8 + x] = (x - y) % kCellStep == 0 || (x + y) % kCellStep == 0 ? RGB(128, 128, 128)
+                                                                                   : RGB(192, 192, 192);
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 32, bits);
+    HBRUSH brush = pattern ? CreatePatternBrush(pattern) : 0;
+    if (pattern) DeleteObject(pattern);
+    return brush;
+}
+
+HBRUSH cellBrush(uint8_t index) {
+    return index < kZoomNoColour ? CreateSolidBrush(PaletteTable[index]) : outsideBrush();
 }
 
 // Each pixel as a 5 x 5 rectangle in the default black pen, filled with a
@@ -18,7 +32,7 @@ COLORREF cellColour(uint8_t index) {
 void paintGrid(HDC dc, const uint8_t* pixels) {
     for (int i = 0; i < kZoomSide; ++i)
         for (int j = 0; j < kZoomSide; ++j) {
-            HBRUSH brush = CreateSolidBrush(cellColour(*pixels++));
+            HBRUSH brush = cellBrush(*pixels++);
             if (!brush) continue;
             HGDIOBJ old = SelectObject(dc, brush);
             Rectangle(dc, kCellStep * j, kCellStep * i, kCellStep * j + kCellSize, kCellStep * i + kCellSize);

@@ -493,8 +493,15 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
 // ---- text --------------------------------------------------------------------------------------------
+// Text is in the ANSI code page, Windows-1252, one byte a character.
 const char* AnsiPrev(const char* start, const char* current);
 const char* AnsiNext(const char* current);
+// The system's own text is UTF-8: paths, which keep those bytes so that they
+// name their files, and the reasons it gives for a failure. Shown in a title
+// or a message such text becomes the code page's first (our own addition):
+// each character the code page lacks, and each byte that is no UTF-8, a '?'.
+// Cut to size - 1 bytes and terminated; the result is the length.
+int SystemToAnsi(const char* system, char* text, int size);
 
 // ---- GDI -----------------------------------------------------------------------------------------------
 HGDIOBJ GetStockObject(int index);

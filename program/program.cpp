@@ -20,7 +20,10 @@ std::string fileNamePart() {
     const char* slash = findLastChar(ruleFileName, '\\');
     const char* alt = findLastChar(ruleFileName, '/');
     if (!slash || (alt && alt > slash)) slash = alt;
-    std::string name = slash ? slash + 1 : ruleFileName;
+    // A path keeps the system's bytes: the title shows it as text.
+    char shown[sizeof ruleFileName];
+    SystemToAnsi(slash ? slash + 1 : ruleFileName, shown, sizeof shown);
+    std::string name = shown;
     constexpr size_t room = sizeof titleText - 1 - 32;
     if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
     return name;

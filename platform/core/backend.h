@@ -72,6 +72,7 @@ struct FileDialogRequest {
     bool mustExist = false;        // only an existing file can be chosen
     bool createPrompt = false;     // ask before a new file name is let through
     bool overwritePrompt = false;  // ask before an existing file is chosen
+    std::string folder;            // where the dialog opens; empty: the current directory
 };
 
 class Backend {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/core/backend.h"
+#include "platform/core/codepage.h"
 
 namespace plat {
 
@@ -197,7 +198,7 @@ BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD data) {
         return FALSE;
     }
     if (!parseHelpFile(text, &help, &error)) {
-        MessageBox(owner, ("The help file " + path + " cannot be read: " + error + ".").c_str(), "Help",
+        MessageBox(owner, ("The help file " + utf8ToAnsi(path) + " cannot be read: " + error + ".").c_str(), "Help",
                    MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

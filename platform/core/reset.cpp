@@ -14,6 +14,7 @@ void resetPlatform() {
     resetMemory();
     resetSystemInformation();
     resetClipboard();
+    resetCommonDialogs();
 }
 
 }  // namespace plat

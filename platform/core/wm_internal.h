@@ -168,5 +168,6 @@ void resetResources();
 void resetMemory();
 void resetSystemInformation();
 void resetClipboard();
+void resetCommonDialogs();
 
 }  // namespace plat

@@ -26,6 +26,7 @@
 
 #include "platform/core/input.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/text.h"
 #include "platform/qt/views.h"
 
 namespace plat::qt {
@@ -49,16 +50,17 @@ protected:
     void nextCheckState() override {}
 };
 
-// An edit box without automatic horizontal scrolling: typing stops where the
-// text would pass the box's visible width.
+// An edit box takes only characters the program's code page has; one without
+// automatic horizontal scrolling also stops typing where the text would pass
+// the box's visible width.
 class EditBox : public QLineEdit {
 public:
-    EditBox(const QString& text, QWidget* parent, bool scrolls) : QLineEdit(text, parent), shown_(text) {
-        if (scrolls) return;
-        setValidator(new FitsWidth(this));
+    EditBox(const QString& text, QWidget* parent, bool scrolls)
+        : QLineEdit(text, parent), scrolls_(scrolls), shown_(text) {
+        setValidator(new Takes(this));
         connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t; });
     }
-    bool scrolls() const { return validator() == nullptr; }
+    bool scrolls() const { return scrolls_; }
     // The width the text may take without scrolling.
     int room() const {
         QStyleOptionFrame option;
@@ -70,22 +72,22 @@ public:
     }
 
 private:
-    class FitsWidth : public QValidator {
+    class Takes : public QValidator {
     public:
-        explicit FitsWidth(EditBox* edit) : QValidator(edit), edit_(edit) {}
+        explicit Takes(EditBox* edit) : QValidator(edit), edit_(edit) {}
         State validate(QString& input, int&) const override {
+            if (!fitsAnsi(input)) return Invalid;
             // Shortening is always allowed, even of a text set wider by the program.
-            if (input.size() <= edit_->shown_.size()) return Acceptable;
+            if (edit_->scrolls_ || input.size() <= edit_->shown_.size()) return Acceptable;
             return edit_->fontMetrics().horizontalAdvance(input) <= edit_->room() ? Acceptable : Invalid;
         }
 
     private:
         EditBox* edit_;
     };
+    bool scrolls_;
     QString shown_;  // the text before the change being validated
 };
-
-QString latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
 
 // Button texts keep their '&' underline, but the core finds the mnemonics.
 void setButtonText(QAbstractButton* b, const QString& text) {
@@ -142,6 +144,8 @@ Qt::CursorShape shapeOf(StandardCursor cursor) {
 
 // Rows arrive far faster than a screen shows them: hand them on in batches.
 constexpr qint64 kFrameMs = 15;
+// How long a window just shown may take the window system to map.
+constexpr int kMapWaitMs = 500;
 
 qint64 presentInterval() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -286,9 +290,22 @@ void QtBackend::present(HWND hwnd) {
     if (!widget->testAttribute(Qt::WA_Mapped)) {
         // A window shown a moment ago reaches the screen only once the window
         // system has mapped and exposed it, which arrives as events. Take
-        // those (never input: the program is not in its loop) and try again
-        // next frame if it is not there yet.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // those (never input: the program is not in its loop); the first time
+        // after a show wait for them a little, so that what the program drew
+        // is on the screen before whatever it does next (a message box, a
+        // long export). Later, a window that is not mapped (minimised) is
+        // tried again next frame.
+        QElapsedTimer waited;
+        waited.start();
+        const bool justShown = awaitingMap_.erase(hwnd) != 0;
+        do {
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            deadline.start(kMapWaitMs);
+            QCoreApplication::processEvents(justShown ? QEventLoop::ExcludeUserInputEvents |
+                                                            QEventLoop::WaitForMoreEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
+        } while (justShown && !widget->testAttribute(Qt::WA_Mapped) && waited.elapsed() < kMapWaitMs);
         if (!widget->testAttribute(Qt::WA_Mapped)) return;
     }
     RECT d = takeDirtyRect(hwnd);
@@ -323,7 +340,7 @@ void QtBackend::windowCreated(HWND hwnd) {
     }
     TopLevelWidget* owner = v.owner ? topLevelFor(v.owner) : nullptr;
     auto* widget = new TopLevelWidget(v, owner);
-    widget->setWindowTitle(latin1(v.text));
+    widget->setWindowTitle(fromAnsi(v.text));
     if (v.icon) widget->setWindowIcon(iconFor(v.icon));
     // The cursor is one for all windows: a new one shows it too (the
     // hourglass over a progress window opened during a long operation).
@@ -351,7 +368,7 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
     TopLevelWidget* top = topLevelFor(v.parent);
     if (!top) return;
     QWidget* widget = nullptr;
-    QString text = latin1(v.text);
+    QString text = fromAnsi(v.text);
     switch (v.kind) {
     case WindowKind::PushButton:
     case WindowKind::DefPushButton: {
@@ -395,7 +412,7 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
         auto* e = new EditBox(text, top->view(), (v.style & ES_AUTOHSCROLL) != 0);
         if (!e->scrolls()) e->setCursorPosition(0);
         QObject::connect(e, &QLineEdit::textEdited, e,
-                         [hwnd](const QString& t) { controlTextEdited(hwnd, t.toLatin1().constData()); });
+                         [hwnd](const QString& t) { controlTextEdited(hwnd, toAnsi(t).c_str()); });
         widget = e;
         break;
     }
@@ -412,6 +429,7 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
 
 void QtBackend::windowDestroyed(HWND hwnd) {
     sincePresent_.erase(hwnd);
+    awaitingMap_.erase(hwnd);
     auto t = topLevels_.find(hwnd);
     if (t != topLevels_.end()) {
         // Destroyed now, not later: the program's own loop never returns to
@@ -434,6 +452,7 @@ void QtBackend::windowShown(HWND hwnd, bool visible) {
     auto t = topLevels_.find(hwnd);
     if (t == topLevels_.end()) return;
     if (visible) {
+        if (!t->second->isVisible()) awaitingMap_.insert(hwnd);
         t->second->show();
         t->second->raise();
         t->second->activateWindow();
@@ -459,15 +478,15 @@ void QtBackend::textChanged(HWND hwnd) {
     QWidget* widget = widgetFor(hwnd);
     if (!widget || !viewWindow(hwnd, &v)) return;
     if (topLevels_.count(hwnd)) {
-        widget->setWindowTitle(latin1(v.text));
+        widget->setWindowTitle(fromAnsi(v.text));
     } else if (auto* e = dynamic_cast<EditBox*>(widget)) {
-        if (e->text() != latin1(v.text)) {
-            e->setText(latin1(v.text));
+        if (e->text() != fromAnsi(v.text)) {
+            e->setText(fromAnsi(v.text));
             // A box that does not scroll shows the text's beginning.
             if (!e->scrolls()) e->setCursorPosition(0);
         }
     } else if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
-        setButtonText(b, latin1(v.text));
+        setButtonText(b, fromAnsi(v.text));
     }
 }
 
@@ -564,7 +583,7 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
     case MB_ICONASTERISK: icon = QMessageBox::Information; break;
     }
     bool okCancel = (flags & 0x0F) == MB_OKCANCEL;
-    QMessageBox box(icon, QString::fromLatin1(caption), QString::fromLatin1(text),
+    QMessageBox box(icon, fromAnsi(caption), fromAnsi(text),
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, topLevelFor(owner));
     flush();
     // A question is answered with the usual pointer, also when it comes while busy.

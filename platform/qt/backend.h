@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QElapsedTimer>
@@ -71,6 +72,8 @@ private:
     QElapsedTimer sinceFlush_;
     std::map<HWND, QElapsedTimer> sincePresent_;
     std::map<HWND, bool> pushedShown_;
+    // Shown, and not yet drawn on the screen since.
+    std::set<HWND> awaitingMap_;
     std::unique_ptr<InputRouter> router_;
     std::unique_ptr<Waker> waker_;
     bool syncingFocus_ = false;

@@ -1,11 +1,13 @@
 // The common open and save dialogs on Qt's file dialog.
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
 
 #include "platform/qt/backend.h"
+#include "platform/qt/text.h"
 #include "platform/qt/views.h"
 
 namespace plat::qt {
@@ -16,7 +18,7 @@ namespace {
 // case ignored, and "*.*" standing for every file.
 QStringList patternsOf(const std::string& patterns) {
     QStringList out;
-    for (const QString& p : QString::fromLatin1(patterns.c_str()).split(';', Qt::SkipEmptyParts))
+    for (const QString& p : fromAnsi(patterns).split(';', Qt::SkipEmptyParts))
         out << (p.trimmed() == "*.*" ? QString("*") : p.trimmed());
     return out;
 }
@@ -27,7 +29,7 @@ QString suffixOf(const std::string& patterns, const std::string& fallback) {
     const QString first = patternsOf(patterns).value(0);
     if (first.startsWith("*.") && first.size() > 2 && !first.mid(2).contains('*') && !first.mid(2).contains('?'))
         return first.mid(2);
-    return QString::fromLatin1(fallback.c_str());
+    return fromAnsi(fallback);
 }
 
 class FileDialog : public QFileDialog {
@@ -38,9 +40,9 @@ public:
         setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);  // no CaseSensitive
-        if (!request.defaultExtension.empty()) setDefaultSuffix(QString::fromLatin1(request.defaultExtension.c_str()));
+        if (!request.defaultExtension.empty()) setDefaultSuffix(fromAnsi(request.defaultExtension));
         QStringList names;
-        for (const auto& f : request.filters) names << QString::fromLatin1(f.first.c_str());
+        for (const auto& f : request.filters) names << fromAnsi(f.first);
         setNameFilters(names);
         // After the dialog's own handling of a choice of filter, which sets
         // the patterns literally and in the letter case given.
@@ -69,7 +71,7 @@ protected:
 private:
     void applyPatterns(const QString& name) {
         for (const auto& f : request_.filters)
-            if (QString::fromLatin1(f.first.c_str()) == name) {
+            if (fromAnsi(f.first) == name) {
                 if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patternsOf(f.second));
                 if (!request_.defaultExtension.empty()) setDefaultSuffix(suffixOf(f.second, request_.defaultExtension));
             }
@@ -84,10 +86,12 @@ bool QtBackend::fileDialog(const FileDialogRequest& request, std::string* path) 
     flush();
     FileDialog dialog(topLevelFor(request.owner), request);
     dialog.setWindowTitle(request.save ? "Save As" : "Open");
+    if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.c_str()));
     if (dialog.exec() != QDialog::Accepted) return false;
     QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty()) return false;
-    if (path) *path = chosen.toLocal8Bit().toStdString();
+    // A path, not text: the system's own bytes.
+    if (path) *path = QFile::encodeName(chosen).toStdString();
     return true;
 }
 

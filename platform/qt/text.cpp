@@ -7,8 +7,33 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/core/codepage.h"
 
 namespace plat::qt {
+
+QString fromAnsi(const char* text, int length) {
+    if (!text) return {};
+    const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    QString out;
+    out.reserve(static_cast<qsizetype>(n));
+    // Every character of the code page lies in the first plane: one QChar each.
+    for (size_t i = 0; i < n; ++i) out += QChar(static_cast<char16_t>(ansiToUnicode(static_cast<unsigned char>(text[i]))));
+    return out;
+}
+
+std::string toAnsi(const QString& text) {
+    std::string out;
+    for (char32_t c : text.toUcs4()) out += static_cast<char>(unicodeToAnsi(c));
+    return out;
+}
+
+bool fitsAnsi(const QString& text) {
+    for (char32_t c : text.toUcs4())
+        if (!inAnsiCodePage(c)) return false;
+    return true;
+}
 
 QtTextRasterizer::QtTextRasterizer() : font_("DejaVu Sans") {
     font_.setPixelSize(12);
@@ -45,8 +70,9 @@ const QtTextRasterizer::Glyph& QtTextRasterizer::glyph(unsigned char c) {
     Glyph& g = glyphs_[c];
     if (cached_[c]) return g;
     cached_[c] = true;
-    char ch = static_cast<char>(c);
-    g.advance = QFontMetrics(font_).horizontalAdvance(QString::fromLatin1(&ch, 1));
+    const char ch = static_cast<char>(c);
+    const QString shown = fromAnsi(&ch, 1);
+    g.advance = QFontMetrics(font_).horizontalAdvance(shown);
     // Room for ink that reaches past the advance on either side.
     const int pad = metrics_.tmHeight;
     const int cell = g.advance + 2 * pad;
@@ -58,7 +84,7 @@ const QtTextRasterizer::Glyph& QtTextRasterizer::glyph(unsigned char c) {
         p.setRenderHint(QPainter::TextAntialiasing, false);
         p.setFont(font_);
         p.setPen(Qt::black);
-        p.drawText(pad, metrics_.tmAscent, QString::fromLatin1(&ch, 1));
+        p.drawText(pad, metrics_.tmAscent, shown);
     }
     int first = cell, last = -1;
     for (int y = 0; y < metrics_.tmHeight; ++y) {
@@ -127,7 +153,7 @@ void QtTextRasterizer::renderWhole(const char* text, int length, uint8_t* mask, 
         p.setRenderHint(QPainter::TextAntialiasing, false);
         p.setFont(font_);
         p.setPen(Qt::black);
-        p.drawText(0, metrics_.tmAscent, QString::fromLatin1(text, length));
+        p.drawText(0, metrics_.tmAscent, fromAnsi(text, length));
     }
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));

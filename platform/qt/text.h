@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -9,6 +10,14 @@
 #include "platform/core/surface.h"
 
 namespace plat::qt {
+
+// The program's text (Windows-1252) as the toolkit's, and back; a character
+// the code page lacks comes back as '?'.
+QString fromAnsi(const char* text, int length = -1);
+inline QString fromAnsi(const std::string& text) { return fromAnsi(text.data(), static_cast<int>(text.size())); }
+std::string toAnsi(const QString& text);
+// Whether every character of a text is one of the code page's.
+bool fitsAnsi(const QString& text);
 
 class QtTextRasterizer : public TextRasterizer {
 public:

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/input.h"
+#include "platform/qt/text.h"
 #include "platform/resource.h"
 
 namespace plat::qt {
@@ -62,7 +63,7 @@ bool SurfaceView::event(QEvent* event) {
     std::string text;
     RECT area;
     if (toolTipAt(hwnd_, help->pos().x(), help->pos().y(), &text, &area))
-        QToolTip::showText(help->globalPos(), QString::fromLatin1(text.c_str()), this,
+        QToolTip::showText(help->globalPos(), fromAnsi(text), this,
                            QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     else
         QToolTip::hideText();
@@ -204,7 +205,7 @@ void TopLevelWidget::buildMenu(HMENU menu) {
         if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_POPUP)) continue;
         char text[128];
         GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        addItems(menuBar_->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
+        addItems(menuBar_->addMenu(fromAnsi(text)), GetSubMenu(menu, i));
     }
 }
 
@@ -218,11 +219,11 @@ void TopLevelWidget::addItems(QMenu* into, HMENU menu) {
         if (state & MF_SEPARATOR) {
             into->addSeparator();
         } else if (state & MF_POPUP) {
-            addItems(into->addMenu(QString::fromLatin1(text)), GetSubMenu(menu, i));
+            addItems(into->addMenu(fromAnsi(text)), GetSubMenu(menu, i));
         } else {
-            QAction* a = into->addAction(QString::fromLatin1(text));
+            QAction* a = into->addAction(fromAnsi(text));
             std::string keys = menuShortcut(menu, i);
-            if (!keys.empty()) a->setShortcut(QKeySequence(QString::fromLatin1(keys.c_str())));
+            if (!keys.empty()) a->setShortcut(QKeySequence(fromAnsi(keys)));
             if (state & MFT_RADIOCHECK) {
                 if (!radio) radio = new QActionGroup(into);
                 radio->addAction(a);

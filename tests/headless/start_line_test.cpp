@@ -41,6 +41,8 @@ TEST(StartLine, RandomLinesComeFromTheProgramsGeneratorAndLeaveItAlone) {
     automaton.seed = 77;
     EXPECT_EQ(randomLine(8, 1), (std::vector<int16_t>{2, 2, 1, 3, 3, 3, 2, 3}));
     EXPECT_EQ(lineFor("random", 1024), testsupport::referenceStates(0, 1024));
+    // Wider than the record's 16-bit width, as the survey's probe line can be.
+    EXPECT_EQ(randomLine(65534, 1), testsupport::referenceStates(0, 65534));
     EXPECT_EQ(automaton.seed, 77u);
     EXPECT_EQ(automaton.startLine, nullptr);
     // Another seed, another line.

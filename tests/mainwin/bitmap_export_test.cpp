@@ -198,6 +198,9 @@ TEST_F(ExportTest, QtReadsTheFileAsTheRegrownPagePixelByPixel) {
     // Beyond the first page, so that the page's top line is not the start line.
     automaton.runState = Running;
     while (cells(automaton.pageLine) == cells(automaton.startLine)) passes(50);
+    // A few rows into the next page, which the window now shows.
+    command(CM_RUN);
+    passes(10);
     automaton.runState = Paused;
     const auto gens = generations(cells(automaton.pageLine), automaton.screenHeight);
     for (int16_t upwards : {0, 1}) {

@@ -1,6 +1,7 @@
 // The commands of the main window: run control, options, presets, help, About.
 #include "platform/core/input.h"
 #include "platform/core/wm_internal.h"
+#include "platform/qt/views.h"
 #include "program_fixture.h"
 #include "tests/support/reference_random.h"
 
@@ -136,23 +137,49 @@ TEST_F(ProgramTest, BigTriangleStartsFromOneCellAtHalfTheClientWidth) {
     EXPECT_EQ(pixel(299, automaton.topRow), RGB(0, 0, 0));
 }
 
+// The name is the path's last part; a path keeps the system's bytes (UTF-8),
+// which the title shows as the code page's characters.
 TEST_F(ProgramTest, PresetTitleNamesTheCurrentRuleFile) {
-    std::strcpy(ruleFileName, "/home/user/rules/SPIRAL.RUL");
-    command(CM_NECKLACES);
-    EXPECT_EQ(title(), "STRATILE - File SPIRAL.RUL Rule 0131010201");
+    struct Case {
+        const char* path;
+        const char* name;    // in the title's bytes
+        const char16_t* shown;  // as the window shows it
+    };
+    const Case cases[] = {
+        {"/home/user/rules/SPIRAL.RUL", "SPIRAL.RUL", u"SPIRAL.RUL"},
+        {"/home/zo\xC3\xAB/Caf\xC3\xA9\xE2\x80\x94\xE2\x82\xAC.RUL", "Caf\xE9\x97\x80.RUL", u"Caf\u00E9\u2014\u20AC.RUL"},
+        {"/tmp/\xD0\x94\xD0\xBE\xD0\xBC.RUL", "???.RUL", u"???.RUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::strcpy(ruleFileName, c.path);
+        command(CM_NECKLACES);
+        EXPECT_EQ(title(), std::string("STRATILE - File ") + c.name + " Rule 0131010201");
+        EXPECT_EQ(testsupport::qtBackend()->topLevelFor(mainWindow)->windowTitle().toStdU16String(),
+                  std::u16string(u"STRATILE - File ") + c.shown + u" Rule 0131010201");
+        EXPECT_STREQ(ruleFileName, c.path);
+    }
     command(CM_NEW);
     EXPECT_EQ(ruleFileName[0], 0);
     EXPECT_EQ(title(), "STRATILE - Rule 0131010201");
 }
 
 TEST_F(ProgramTest, ALongFileNameIsShortenedToFitTheTitle) {
-    std::string name(120, 'x');
-    std::snprintf(ruleFileName, sizeof ruleFileName, "/tmp/%s.RUL", name.c_str());
-    command(CM_RIVERS);
-    std::string t = title();
-    EXPECT_LE(t.size(), 79u);
-    EXPECT_EQ(t.substr(t.size() - 16), " Rule 0110213223");
-    EXPECT_NE(t.find("...xxx"), std::string::npos);
+    // Letters of one byte and of two (an e acute in UTF-8), shortened as characters.
+    struct Case {
+        std::string letter;
+        const char* shownStart;
+    };
+    for (const Case& c : {Case{"x", "...xxx"}, Case{"\xC3\xA9", "...\xE9\xE9\xE9"}}) {
+        std::string name;
+        for (int i = 0; i < 100; ++i) name += c.letter;
+        std::snprintf(ruleFileName, sizeof ruleFileName, "/tmp/%s.RUL", name.c_str());
+        command(CM_RIVERS);
+        std::string t = title();
+        EXPECT_EQ(t.size(), 79u);
+        EXPECT_EQ(t.substr(t.size() - 20), ".RUL Rule 0110213223");
+        EXPECT_NE(t.find(c.shownStart), std::string::npos);
+    }
 }
 
 TEST_F(ProgramTest, UnknownCommandsBeepAndTheToolbarIdIsIgnored) {

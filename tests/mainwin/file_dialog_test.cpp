@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include "platform/qt/backend.h"
 #include "program_fixture.h"
 
@@ -138,5 +140,73 @@ TEST_F(ProgramTest, ANameWithoutAnExtensionTakesTheChosenFiltersOne) {
         std::string path;
         EXPECT_TRUE(testsupport::qtBackend()->fileDialog(pictures, &path));
         EXPECT_EQ(path, dir.filePath(c.name).toStdString()) << "filter " << c.filter;
+    }
+}
+
+TEST_F(ProgramTest, TheDialogOpensInTheRequestsFolderAndAnswersWithThePathsOwnBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder whose name is no text of the program's code page.
+    const QString folder = dir.filePath(QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC \xE2\x82\xAC"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    plat::FileDialogRequest request = ruleFiles(true);
+    request.folder = QFile::encodeName(folder).toStdString();
+    QString shownFolder, question;
+    whenDialogShows([&](QFileDialog* dialog) {
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectFile("spiral.RUL");
+        answerQuestion(QMessageBox::Yes, &question);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string path;
+    EXPECT_TRUE(testsupport::qtBackend()->fileDialog(request, &path));
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(path, request.folder + "/spiral.RUL");
+}
+
+// Every file dialog opens in the folder of the file chosen last in any of
+// them, as the old dialogs did by changing the current directory.
+TEST_F(ProgramTest, FileDialogsOpenInTheFolderUsedLast) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string a = dir.filePath("a").toStdString(), b = dir.filePath("b").toStdString(),
+                      sub = dir.filePath("a/sub").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub)) && QDir().mkpath(QString::fromStdString(b)));
+    struct Case {
+        const char* step;
+        std::function<void()> act;
+        std::string folder;  // where its dialog opened
+    };
+    const Case cases[] = {
+        {"Save As, the first dialog",
+         [&] {
+             script->chooseFile(a + "/one.RUL");
+             script->onModal([](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
+             command(CM_SAVEAS);
+         },
+         ""},
+        {"Open",
+         [&] {
+             script->chooseFile(b + "/missing.RUL");
+             script->answerMessageBox(IDOK);  // it cannot be opened
+             command(CM_OPEN);
+         },
+         a},
+        {"Bitmap", [&] { script->chooseFile(sub + "/p.BMP"); command(CM_BITMAP); }, b},
+        {"Open, cancelled", [&] { script->cancelFileDialog(); command(CM_OPEN); }, sub},
+        {"Save As after the folder was removed",
+         [&] {
+             QDir(QString::fromStdString(sub)).removeRecursively();
+             script->cancelFileDialog();
+             command(CM_SAVEAS);
+         },
+         a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        script->fileDialogs.clear();
+        c.act();
+        ASSERT_EQ(script->fileDialogs.size(), 1u);
+        EXPECT_EQ(script->fileDialogs[0].folder, c.folder);
     }
 }

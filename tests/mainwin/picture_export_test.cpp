@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "files/bitmap_export.h"
@@ -29,6 +30,8 @@ protected:
         // Another rule and its colours, and a page further on than the start line.
         command(CM_TENDRILS);
         passes(automaton.screenHeight);
+        command(CM_RUN);
+        passes(10);
         automaton.runState = Paused;
     }
 
@@ -50,6 +53,21 @@ protected:
         FileBytes f = readWholeFile(path(name), 1 << 24);
         EXPECT_TRUE(f.ok) << f.message;
         return f.bytes;
+    }
+
+    // Generations 0 to rows - 1 of a picture against the rows the window
+    // shows of its page.
+    ::testing::AssertionResult sameRows(const QImage& picture, int rows, bool upwards) {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        const int width = std::min(clientWidth(), image.width());
+        for (int g = 0; g < rows; ++g) {
+            const COLORREF* shown = surface().row(upwards ? clientHeight() - 1 - g : automaton.topRow + g);
+            const auto* filed = reinterpret_cast<const QRgb*>(image.constScanLine(upwards ? image.height() - 1 - g : g));
+            for (int x = 0; x < width; ++x)
+                if (qRgb(GetRValue(shown[x]), GetGValue(shown[x]), GetBValue(shown[x])) != filed[x])
+                    return ::testing::AssertionFailure() << "generation " << g << " differs at cell " << x;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     std::vector<std::string> names() const {
@@ -74,13 +92,10 @@ protected:
 }
 
 QImage fromPixels(const testsupport::ClipboardImage& c) {
-    QImage image(c.width, c.height, QImage::Format_RGB32);
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) {
-            const COLORREF p = c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)];
-            image.setPixel(x, y, qRgb(GetRValue(p), GetGValue(p), GetBValue(p)));
-        }
-    return image;
+    // 0x00BBGGRR is the bytes red, green, blue and one unused in memory.
+    return QImage(reinterpret_cast<const uchar*>(c.pixels.data()), c.width, c.height, c.width * 4,
+                  QImage::Format_RGBX8888)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at) {
@@ -170,4 +185,87 @@ TEST_F(PictureTest, APictureTooLargeForTheMemoryIsNotCopiedAndSaysSo) {
     EXPECT_EQ(script->boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_TRUE(script->clipboardImages.empty());
     plat::setHeapLimits(0, 0);
+}
+
+// The first rows of the exported and the copied picture are the rows the
+// window shows of its page, whatever brought the page there. When a page has
+// filled, pageLine already holds the next page's first line: the pictures
+// show the filled page all the same.
+TEST_F(PictureTest, TheExportAndTheCopyShowThePageInTheWindow) {
+    const int pageRows = clientHeight() - automaton.topRow;
+    auto fill = [&] {
+        command(CM_RUN);
+        passes(pageRows);
+    };
+    struct Case {
+        const char* state;
+        std::function<void()> reach;
+        int rows;  // of the page, counted from its first
+    };
+    const Case cases[] = {
+        {"a page just filled, the run paused at its end", fill, pageRows},
+        {"a page just filled with Loop on, the run going on",
+         [&] {
+             command(CM_LOOP);
+             fill();
+             EXPECT_EQ(automaton.runState, Running);
+         },
+         pageRows},
+        {"the middle of the next page",
+         [&] {
+             fill();
+             fill();
+             command(CM_RUN);
+             passes(40);
+         },
+         40},
+        {"a filled page shifted and filled again",
+         [&] {
+             fill();
+             command(CM_SHIFT);
+             passes(pageRows);
+         },
+         pageRows},
+        {"Shift in the middle of a page, not yet drawn",
+         [&] {
+             fill();
+             command(CM_RUN);
+             passes(40);
+             command(CM_SHIFT);
+         },
+         40},
+        {"a page restarted by a smaller window",
+         [&] {
+             fill();
+             command(CM_RUN);
+             passes(40);
+             RECT r;
+             GetWindowRect(mainWindow, &r);
+             MoveWindow(mainWindow, r.left, r.top, r.right - r.left, r.bottom - r.top - 100, TRUE);
+             pump();
+             passes(30);
+         },
+         30},
+    };
+    for (int16_t upwards : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.state) + (upwards ? ", upwards" : ", downwards"));
+            // A program of its own for each case.
+            DestroyWindow(mainWindow);
+            pump();
+            shutDown();
+            freshProgram();
+            ASSERT_TRUE(startUp(1, 0, SW_SHOWNORMAL));
+            pump();
+            if (upwards) command(CM_UPWARDS);
+            c.reach();
+            script->clipboardImages.clear();
+            command(CM_COPYPICTURE);
+            ASSERT_EQ(script->clipboardImages.size(), 1u);
+            EXPECT_TRUE(sameRows(fromPixels(script->clipboardImages[0]), c.rows, upwards != 0)) << "copied";
+            std::remove(path("PAGE.BMP").c_str());
+            const QImage image = exportTo("PAGE.BMP");
+            ASSERT_EQ(image.size(), QSize(1024, 768));
+            EXPECT_TRUE(sameRows(image, c.rows, upwards != 0)) << "exported";
+        }
 }

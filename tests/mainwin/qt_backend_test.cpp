@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
+#include <QScrollBar>
+#include <QPushButton>
 
 #include "platform/qt/backend.h"
 #include "platform/qt/views.h"
@@ -159,7 +162,7 @@ TEST_F(ProgramTest, TheHelpWindowHasTheProgramsIconAndEscapeClosesIt) {
     ASSERT_TRUE(testsupport::qtBackend()->showHelp(mainWindow, "", "Contents", "<p>help</p>"));
     QWidget* help = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "helpWindow") help = w;
+        if (w->objectName() == "helpWindow" && w->windowTitle() == "STRATILE Help") help = w;
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowIcon().pixmap(32).toImage(), mainWidget()->windowIcon().pixmap(32).toImage());
@@ -167,6 +170,67 @@ TEST_F(ProgramTest, TheHelpWindowHasTheProgramsIconAndEscapeClosesIt) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(text, &escape);
     EXPECT_FALSE(help->isVisible());
+}
+
+// Links, the Back button and Alt+Left walk the topics visited, each back to
+// where it was left; a topic the program asks for is a visit too.
+TEST_F(ProgramTest, TheHelpWindowGoesBackThroughTheTopicsVisited) {
+    QString filler;
+    for (int i = 0; i < 40; ++i) filler += "<p>Some text of the topic, long enough to be read.</p>";
+    const QString pages = "<a name=\"contents\"></a><h2>Contents</h2><p><a href=\"#b\">to B</a></p>" + filler +
+                          "<a name=\"b\"></a><h2>B</h2><p><a href=\"#c\">to C</a></p>" + filler +
+                          "<a name=\"c\"></a><h2>C</h2>" + filler;
+    auto showHelp = [](const QString& html) {
+        testsupport::qtBackend()->showHelp(mainWindow, "", "Contents", html.toStdString().c_str());
+    };
+    showHelp(pages);
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "helpWindow" && w->windowTitle() == "STRATILE Help") help = w;
+    ASSERT_NE(help, nullptr);
+    auto* browser = help->findChild<QTextBrowser*>("helpText");
+    auto* back = help->findChild<QPushButton*>("helpBack");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(back, nullptr);
+    QApplication::setActiveWindow(help);
+    browser->setFocus();
+    auto scroll = [&] { return browser->verticalScrollBar()->value(); };
+    auto clickLink = [&](const QString& text) {
+        const QTextCursor link = browser->document()->find(text);
+        ASSERT_FALSE(link.isNull()) << text.toStdString();
+        const QRect end = browser->cursorRect(link);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, end.center() - QPoint(4, 0));
+    };
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(scroll(), 0);
+
+    clickLink("to B");
+    const int atB = scroll();
+    EXPECT_GT(atB, 0);
+    EXPECT_TRUE(back->isEnabled());
+    clickLink("to C");
+    EXPECT_GT(scroll(), atB);
+    back->click();
+    EXPECT_EQ(scroll(), atB);
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(scroll(), 0);
+    EXPECT_FALSE(back->isEnabled());
+
+    // The program asks for another page: Back returns to the topic left.
+    clickLink("to B");
+    showHelp("<h2>Another</h2>");
+    EXPECT_TRUE(browser->toPlainText().startsWith("Another"));
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(browser->toPlainText().startsWith("Contents"));
+    EXPECT_EQ(scroll(), atB);
+    EXPECT_TRUE(back->isEnabled());
+
+    // Closed and opened again, the window starts afresh.
+    help->close();
+    showHelp(pages);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(scroll(), 0);
+    help->close();
 }
 
 TEST_F(ProgramTest, UsualShortcutsStandBesideTheMenuTextsAndSendTheSameCommands) {

@@ -9,7 +9,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "files/format/rule_file.h"
 #include "files/rule_files.h"
@@ -578,6 +581,48 @@ TEST_F(RuleFileTest, TheDescriptionDialogShowsNoTitleBarAndDrawsItsOwnDialogFram
     command(CM_ABOUT);
 }
 
+// What is typed into the description crosses as the code page's bytes: an em
+// dash and a euro sign are saved as 0x97 and 0x80 and show as themselves at
+// the next save; a file's own bytes, one the code page leaves undefined among
+// them, come back unchanged after an edit.
+TEST_F(RuleFileTest, TheDescriptionKeepsItsCharactersThroughSaveAndOpenAndAFileKeepsItsBytes) {
+    auto description = [](const fs::path& p) { return parseRuleFile(readFile(p)).record.description; };
+    // The dialog answered by typing `typed` at the end of its box, then OK;
+    // `shown` receives what the box showed first.
+    auto typeAndSave = [&](UINT how, const QString& typed, QString* shown) {
+        script->onModal([typed, shown](HWND dialog) {
+            auto* box = qobject_cast<QLineEdit*>(testsupport::qtBackend()->widgetFor(GetDlgItem(dialog, kEdit)));
+            ASSERT_NE(box, nullptr);
+            if (shown) *shown = box->text();
+            box->end(false);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(box, &press);
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        command(how);
+    };
+    const fs::path typedFile = dir / "typed.RUL";
+    script->chooseFile(typedFile.string());
+    typeAndSave(CM_SAVEAS, QString::fromStdU16String(u"Rule \u2014 \u20AC" "5"), nullptr);
+    EXPECT_EQ(description(typedFile), "Rule \x97 \x80" "5");
+    open(typedFile);
+    ASSERT_FALSE(script->boxes.empty());
+    EXPECT_EQ(script->boxes.back().text, "Rule \x97 \x80" "5");
+    QString shown;
+    script->answerMessageBox(IDOK);  // replace it
+    typeAndSave(CM_SAVE, " ok", &shown);
+    EXPECT_EQ(shown.toStdU16String(), u"Rule \u2014 \u20AC" "5");
+    EXPECT_EQ(description(typedFile), "Rule \x97 \x80" "5 ok");
+
+    const fs::path theirs = dir / "theirs.RUL";
+    writeFile(theirs, fileOfWidth(640, false, "\x81\x8D caf\xE9 \x99 \xFF"));
+    open(theirs);
+    script->chooseFile((dir / "mine.RUL").string());
+    typeAndSave(CM_SAVEAS, "!", &shown);
+    EXPECT_EQ(shown.toStdU16String(), u"\u0081\u008D caf\u00E9 \u2122 \u00FF");
+    EXPECT_EQ(description(dir / "mine.RUL"), "\x81\x8D caf\xE9 \x99 \xFF!");
+}
+
 class RuleFileAtStartTest : public RuleFileTest {
 protected:
     void SetUp() override {
@@ -606,6 +651,36 @@ TEST_F(RuleFileAtStartTest, ARuleFileNamedOnTheCommandLineOpensAsOpenWould) {
     EXPECT_EQ(shownTitle, "STRATILE - File start.RUL Rule 0120133230");
     EXPECT_EQ(width, 640);
     EXPECT_GT(runLoop.generation, 100);
+}
+
+// Whatever the file holds, the box about it comes up over a window that is
+// on the screen with its toolbar drawn.
+TEST_F(RuleFileAtStartTest, TheWindowAndItsToolbarAreDrawnBeforeTheBoxAboutTheFile) {
+    writeFile(dir / "good.RUL", fileOfWidth(640, false, "a good one"));
+    writeFile(dir / "bad.RUL", Bytes{'X', 'Y', 0, 0});
+    for (const char* name : {"good.RUL", "bad.RUL", "missing.RUL"}) {
+        SCOPED_TRACE(name);
+        freshProgram();
+        bool looked = false;
+        script->atMessageBox = [&](const testsupport::MessageBoxCall&) {
+            looked = true;
+            ASSERT_TRUE(IsWindowVisible(mainWindow));
+            plat::qt::TopLevelWidget* shown = testsupport::qtBackend()->topLevelFor(mainWindow);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible());
+            const int right = shown->view()->width() - 1;
+            // The toolbar's face at the right end and its bottom border.
+            EXPECT_EQ(pixel(right, 12), RGB(192, 192, 192));
+            EXPECT_EQ(pixel(right, 26), RGB(0, 0, 0));
+            // The New button's frame at the left.
+            EXPECT_EQ(pixel(1 + 8 + 1, 1 + 1), RGB(0, 0, 0));
+        };
+        script->answerMessageBox(IDOK);
+        script->onWait([] { PostMessage(mainWindow, WM_CLOSE, 0, 0); });
+        EXPECT_EQ(WinMain(1, 0, (dir / name).c_str(), SW_SHOWNORMAL), 0);
+        EXPECT_TRUE(looked);
+        script->atMessageBox = nullptr;
+    }
 }
 
 TEST_F(RuleFileAtStartTest, ANameLongerThanTheNameBufferIsRefused) {

@@ -17,11 +17,12 @@ TEST(SystemFont, GlyphByGlyphEqualsTheWholeStringPixelForPixel) {
     for (char c = ' '; c <= '~'; ++c) printable += c;
     for (const std::string& s : {std::string("Generation:      0    "), std::string("Generation: -12345    "),
                                  std::string("1-Dimensional Cellular Automata"), std::string("AVAWAT Tf"),
-                                 std::string("Invalid Cell Value (must be 0 - 3)"), printable}) {
+                                 std::string("Invalid Cell Value (must be 0 - 3)"), printable,
+                                 std::string("Caf\xE9 \x97 \x80" "5 \x89")}) {
         int n = static_cast<int>(s.size());
         int w = font.width(s.c_str(), n) + 8;
         int h = font.metrics().tmHeight;
-        EXPECT_EQ(font.width(s.c_str(), n), QFontMetrics(font.font()).horizontalAdvance(QString::fromLatin1(s.c_str())))
+        EXPECT_EQ(font.width(s.c_str(), n), QFontMetrics(font.font()).horizontalAdvance(plat::qt::fromAnsi(s)))
             << s;
         std::vector<uint8_t> cached(static_cast<size_t>(w * h)), whole(static_cast<size_t>(w * h));
         font.render(s.c_str(), n, cached.data(), w, w, h);

@@ -1,7 +1,12 @@
 // The main window's toolbar: made at start-up, its buttons, and clicks that
 // act like the menu.
+#include <QApplication>
+
+#include <functional>
+
 #include "controls/toolbar.h"
 #include "platform/core/input.h"
+#include "platform/qt/views.h"
 #include "program_fixture.h"
 #include "tests/support/strip_text.h"
 
@@ -116,6 +121,43 @@ TEST_F(MainToolbarTest, TheZoomButtonsCheckFollowsZoomMode) {
     EXPECT_EQ(automaton.zoomMode, 0);
     EXPECT_EQ(SendMessage(toolbarWindow, TBAR_ISCHECKED, CM_ZOOM, 0), 0);
     EXPECT_EQ(automaton.runState, Paused);
+}
+
+// However the window's size changes, the toolbar keeps as wide as the client
+// area (its right border just outside), grey to the right edge.
+TEST_F(MainToolbarTest, TheToolbarKeepsTheClientAreasWidthAfterEverySizeChange) {
+    auto widget = [] { return testsupport::qtBackend()->topLevelFor(mainWindow); };
+    auto moveBy = [](int dx, int dy) {
+        RECT r;
+        GetWindowRect(mainWindow, &r);
+        MoveWindow(mainWindow, r.left, r.top, r.right - r.left + dx, r.bottom - r.top + dy, TRUE);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"widened by the program", [&] { moveBy(200, 0); }},
+        {"narrowed and made taller", [&] { moveBy(-300, 50); }},
+        {"maximised by the window manager", [&] { widget()->showMaximized(); }},
+        {"restored", [&] { widget()->showNormal(); }},
+        {"resized by the user", [&] { widget()->resize(widget()->width() + 123, widget()->height()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const int before = clientWidth();
+        c.make();
+        QApplication::processEvents();
+        pump();
+        ASSERT_NE(clientWidth(), before);
+        RECT bar;
+        GetWindowRect(toolbarWindow, &bar);
+        EXPECT_EQ(bar.right - bar.left, clientWidth() + 2);
+        EXPECT_EQ(bar.bottom - bar.top, 27);
+        // The face reaches the client area's right edge, the bottom border under it.
+        EXPECT_EQ(pixel(clientWidth() - 1, 12), RGB(192, 192, 192));
+        EXPECT_EQ(pixel(clientWidth() - 1, 26), RGB(0, 0, 0));
+    }
 }
 
 }  // namespace

@@ -238,11 +238,16 @@ TEST_F(ZoomTest, TheDialogDrawsByteRowColumnAtFourTimesColumnAndRow) {
         for (int r = 0; r < kZoomSide; ++r)
             for (int c = 0; c < kZoomSide; ++c) {
                 const int i = index(r, c);
-                const COLORREF fill = i < 16 ? PaletteTable[i] : GetSysColor(COLOR_WINDOW);
+                // A colour outside the palette: a dark grey X on light grey,
+                // unlike any state's solid colour.
+                auto fill = [&](int dx, int dy) {
+                    if (i < 16) return PaletteTable[i];
+                    return dx == dy || dx + dy == 4 ? RGB(128, 128, 128) : RGB(192, 192, 192);
+                };
                 const int left = ox + 4 * c, top = oy + 4 * r;
                 for (int dy = 1; dy <= 3; ++dy)
                     for (int dx = 1; dx <= 3; ++dx)
-                        ASSERT_EQ(at(left + dx, top + dy), fill) << "cell " << r << "," << c;
+                        ASSERT_EQ(at(left + dx, top + dy), fill(dx, dy)) << "cell " << r << "," << c;
                 for (int d = 0; d <= 4; ++d) {
                     ASSERT_EQ(at(left + d, top), RGB(0, 0, 0)) << "top outline of " << r << "," << c;
                     ASSERT_EQ(at(left, top + d), RGB(0, 0, 0)) << "left outline of " << r << "," << c;

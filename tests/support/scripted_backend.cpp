@@ -66,6 +66,7 @@ void ScriptedBackend::modalLoopStarted(HWND dialog) {
 
 int ScriptedBackend::messageBox(HWND owner, const char* text, const char* caption, UINT flags) {
     boxes.push_back({owner, text ? text : "", caption ? caption : "", flags});
+    if (atMessageBox) atMessageBox(boxes.back());
     if (!boxAnswers_.empty()) {
         int answer = boxAnswers_.front();
         boxAnswers_.pop_front();

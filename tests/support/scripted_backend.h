@@ -63,6 +63,8 @@ public:
 
     // Answers for the next questions, taken in order.
     void answerMessageBox(int answer) { boxAnswers_.push_back(answer); }
+    // Looks at the program as every message box comes up, before it is answered.
+    std::function<void(const MessageBoxCall&)> atMessageBox;
     void chooseFile(std::string path) { fileAnswers_.push_back({true, std::move(path)}); }
     void cancelFileDialog() { fileAnswers_.push_back({false, {}}); }
     // Acts in the next modal dialog once it is up; it may send it messages,

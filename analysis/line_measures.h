@@ -1,0 +1,44 @@
+// What the survey measures on every line it grows, over rings of 8-bit
+// cells (states 0..3): vectorised where the CPU allows, chosen at run time.
+// Every variant gives exactly what the portable one gives; none allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+enum class MeasureKernel { Portable, AVX2 };
+
+// The variant in use: the best one the CPU runs, unless a test or benchmark
+// forced another.
+MeasureKernel activeMeasureKernel();
+// Forces a variant; false (and nothing changes) if the CPU cannot run it.
+bool setMeasureKernel(MeasureKernel k);
+
+// Cells of each state (width >= 1).
+std::array<int32_t, 4> countStates(const uint8_t* x, int width);
+
+// How often each neighbourhood sum 0..9 occurs round the ring (width >= 2).
+std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width);
+
+// The next line of the ring as stepLine8 gives it (rule has ten entries,
+// next does not overlap x), and in the same pass the state counts or the
+// neighbourhood sums of x as above.
+std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+
+// The 2x2 blocks of two consecutive lines, one per cell i round the ring:
+// above[i] << 6 | above[i + 1] << 4 | row[i] << 2 | row[i + 1]. Kept in
+// eight parts so that equal blocks in a row do not wait for each other.
+struct BlockCounts {
+    std::array<uint32_t, 8 * 256> parts{};  // part k from 256 k on
+    // The sum of the parts; the parts are left at 0.
+    std::array<uint32_t, 256> take();
+};
+// Adds each block of the pair `times` times to `counts` and returns the
+// cells of row unlike the one above them (width >= 2).
+int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts);
+
+// A sum over the ring of a fixed pseudo-random value per group of four
+// neighbouring cells: lines that are rotations of each other get the same
+// value, most others not (width >= 2).
+uint32_t groupHash(const uint8_t* x, int width);

@@ -1,0 +1,287 @@
+// AVX2 variants of the survey's line measures, for rings of at least 36
+// cells. This file is compiled with -mavx2: it must not use inline functions
+// or templates from shared headers, whose out-of-line copies could be picked
+// by the linker for code that runs on any CPU. Each variant does the cells
+// away from the ring's ends in vectors of 32 and the few that wrap round one
+// by one; where the last vector overlaps cells already done, those lanes are
+// masked off.
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+inline __m256i load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// 0xFF, then 0, then 0xFF again, 32 bytes each.
+struct Edge {
+    alignas(32) uint8_t bytes[96];
+};
+constexpr Edge makeEdge() {
+    Edge e{};
+    for (int i = 0; i < 96; ++i) e.bytes[i] = i < 32 || i >= 64 ? 0xFF : 0;
+    return e;
+}
+constexpr Edge kEdge = makeEdge();
+
+// For a last vector whose top `fresh` lanes (1..32) are new: 0xFF in those
+// lanes and 0 in the others, or the opposite.
+inline __m256i freshLanes(int fresh) { return load(kEdge.bytes + 32 + fresh); }
+inline __m256i staleLanes(int fresh) { return load(kEdge.bytes + fresh); }
+
+inline uint64_t sumOfLanes64(__m256i v) {
+    const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(s)) + static_cast<uint64_t>(_mm_extract_epi64(s, 1));
+}
+
+inline uint32_t sumOfLanes32(__m256i v) {
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+}
+
+// With n1..n3 cells of states 1..3: the cells add up to n1 + 2 n2 + 3 n3,
+// their high bits to n2 + n3, and the high bit anded with the low one to n3.
+struct StateSums {
+    __m256i s1 = _mm256_setzero_si256(), s2 = _mm256_setzero_si256(), s3 = _mm256_setzero_si256();
+
+    void add(__m256i v) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(1));
+        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(v, zero));
+        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(high, zero));
+        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(_mm256_and_si256(v, high), zero));
+    }
+    // Cells counted one by one.
+    void add(uint8_t cell) { extra[0] += cell, extra[1] += cell >> 1, extra[2] += cell & cell >> 1; }
+
+    void counts(int width, int32_t* counts) const {
+        const auto n3 = static_cast<int32_t>(sumOfLanes64(s3) + extra[2]);
+        const auto n2 = static_cast<int32_t>(sumOfLanes64(s2) + extra[1]) - n3;
+        const auto n1 = static_cast<int32_t>(sumOfLanes64(s1) + extra[0]) - 2 * n2 - 3 * n3;
+        counts[0] = width - n1 - n2 - n3;
+        counts[1] = n1;
+        counts[2] = n2;
+        counts[3] = n3;
+    }
+
+    uint64_t extra[3] = {};
+};
+
+// Sums 1..9 counted in pairs, 2k + 1 in the low and 2k + 2 in the high half
+// of a byte lane, looked up with a shuffle; the halves are emptied into the
+// totals every 15 vectors, before they can overflow. Sum 0 is what is left.
+// Stale lanes of a last vector get sum 255, which the shuffle counts nowhere.
+struct PairTables {
+    alignas(16) uint8_t bytes[5][16];
+};
+constexpr PairTables makePairTables() {
+    PairTables t{};
+    for (int k = 0; k < 5; ++k) {
+        t.bytes[k][2 * k + 1] = 1;
+        if (2 * k + 2 < 16) t.bytes[k][2 * k + 2] = 16;
+    }
+    return t;
+}
+constexpr PairTables kPairTables = makePairTables();
+
+struct SumCounts {
+    __m256i table[5], halves[5];
+    int chunks = 0;
+    uint64_t total[11] = {};  // of sums 1..10; 10 never occurs
+
+    SumCounts() {
+        for (int k = 0; k < 5; ++k) {
+            table[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
+            halves[k] = _mm256_setzero_si256();
+        }
+    }
+    void add(__m256i sum) {
+        for (int k = 0; k < 5; ++k) halves[k] = _mm256_add_epi8(halves[k], _mm256_shuffle_epi8(table[k], sum));
+        if (++chunks == 15) empty();
+    }
+    // Each sum of eight half-bytes is at most 120, so the two of a pair share a 64-bit lane.
+    void empty() {
+        const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi8(0x0F);
+        for (int k = 0; k < 5; ++k) {
+            const __m256i lows = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
+            const __m256i highs = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
+            const uint64_t both = sumOfLanes64(_mm256_or_si256(lows, _mm256_slli_epi64(highs, 32)));
+            total[2 * k + 1] += both & 0xFFFFFFFFu;
+            total[2 * k + 2] += both >> 32;
+            halves[k] = zero;
+        }
+        chunks = 0;
+    }
+    // A sum counted on its own.
+    void add(int sum) { total[sum]++; }
+
+    void histogram(int width, uint32_t* histogram) {
+        empty();
+        uint64_t counted = 0;
+        for (int s = 1; s < 10; ++s) counted += total[s];
+        histogram[0] = static_cast<uint32_t>(static_cast<uint64_t>(width) - counted);
+        for (int s = 1; s < 10; ++s) histogram[s] = static_cast<uint32_t>(total[s]);
+    }
+};
+
+inline __m256i sumsAt(const uint8_t* x, int i) {
+    return _mm256_add_epi8(_mm256_add_epi8(load(x + i - 1), load(x + i)), load(x + i + 1));
+}
+
+// The rule as a byte-shuffle table, entry s at byte s in both halves.
+inline __m256i ruleTable(const int16_t* rule) {
+    const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
+    const __m128i last2 = _mm_loadu_si32(rule + 8);
+    return _mm256_broadcastsi128_si256(_mm_packus_epi16(first8, last2));
+}
+
+// Calls chunk(i, keep) for vectors of cells i .. i + 31 that together cover
+// the ring's interior 1 .. width - 2 once: keep is all ones but for a last
+// vector overlapping the one before, where the lanes done already are 0.
+template <typename Chunk>
+inline void overInterior(int width, Chunk chunk) {
+    const int last = width - 1;
+    int i = 1;
+    for (; i + 32 <= last; i += 32) chunk(i, _mm256_set1_epi8(-1));
+    if (i < last) chunk(last - 32, freshLanes(last - i));
+}
+
+}  // namespace
+
+namespace measurevariant {
+
+void countStatesAvx2(const uint8_t* x, int width, int32_t* counts) {
+    StateSums sums;
+    int i = 0;
+    for (; i + 32 <= width; i += 32) sums.add(load(x + i));
+    if (i < width) sums.add(_mm256_and_si256(load(x + width - 32), freshLanes(width - i)));
+    sums.counts(width, counts);
+}
+
+// The step as stepLine8 does it; cells where the last vector overlaps the
+// one before get the same value twice.
+void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts) {
+    const __m256i table = ruleTable(rule);
+    StateSums states;
+    overInterior(width, [&](int i, __m256i keep) {
+        const __m256i cells = load(x + i);
+        const __m256i sums = _mm256_add_epi8(_mm256_add_epi8(load(x + i - 1), cells), load(x + i + 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
+        states.add(_mm256_and_si256(cells, keep));
+    });
+    const int last = width - 1;
+    next[0] = static_cast<uint8_t>(rule[x[last] + x[0] + x[1]]);
+    next[last] = static_cast<uint8_t>(rule[x[last - 1] + x[last] + x[0]]);
+    states.add(x[0]);
+    states.add(x[last]);
+    states.counts(width, counts);
+}
+
+void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+    const __m256i table = ruleTable(rule);
+    SumCounts counts;
+    overInterior(width, [&](int i, __m256i keep) {
+        const __m256i sums = sumsAt(x, i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
+        counts.add(_mm256_or_si256(sums, _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
+    });
+    const int last = width - 1;
+    const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
+    next[0] = static_cast<uint8_t>(rule[first]);
+    next[last] = static_cast<uint8_t>(rule[end]);
+    counts.add(first);
+    counts.add(end);
+    counts.histogram(width, histogram);
+}
+
+void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
+    SumCounts counts;
+    overInterior(width, [&](int i, __m256i keep) {
+        counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
+    });
+    const int last = width - 1;
+    counts.add(x[last] + x[0] + x[1]);
+    counts.add(x[last - 1] + x[last] + x[0]);
+    counts.histogram(width, histogram);
+}
+
+// The blocks are formed 32 at a time and counted one by one, lane k into
+// part k % 8. parts holds the eight parts of 256 counts one after another.
+int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts) {
+    const int last = width - 1;
+    const auto blocks = [above, row](int i) {
+        const __m256i top = _mm256_or_si256(_mm256_slli_epi16(load(above + i), 2), load(above + i + 1));
+        const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(load(row + i), 2), load(row + i + 1));
+        return _mm256_or_si256(_mm256_slli_epi16(top, 4), bottom);
+    };
+    alignas(32) uint8_t block[32];
+    const auto tally = [&block, parts, times](int from) {
+        // Read back from memory: one load a lane, where taking the lanes out
+        // of the register costs more.
+        asm volatile("" : : "r"(block) : "memory");
+        int k = from;
+        for (; k & 7; ++k) parts[(k & 7) * 256 + block[k]] += times;
+        for (; k < 32; k += 8) {
+            parts[block[k]] += times;
+            parts[256 + block[k + 1]] += times;
+            parts[512 + block[k + 2]] += times;
+            parts[768 + block[k + 3]] += times;
+            parts[1024 + block[k + 4]] += times;
+            parts[1280 + block[k + 5]] += times;
+            parts[1536 + block[k + 6]] += times;
+            parts[1792 + block[k + 7]] += times;
+        }
+    };
+    int i = 0;
+    for (; i + 32 <= last; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(i));
+        tally(0);
+    }
+    if (i < last) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(last - 32));
+        tally(32 - (last - i));
+    }
+    parts[above[last] << 6 | above[0] << 4 | row[last] << 2 | row[0]] += times;
+
+    int32_t changed = 0;
+    const auto unlike = [above, row](int k) {
+        return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(above + k), load(row + k))));
+    };
+    int k = 0;
+    for (; k + 32 <= width; k += 32) changed += __builtin_popcount(unlike(k));
+    if (k < width) changed += __builtin_popcount(unlike(width - 32) >> (32 - (width - k)));
+    return changed;
+}
+
+// Groups at cells 0 .. width - 4 lie inside the line; the last three wrap.
+uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                       const uint8_t* d) {
+    const auto table = [](const uint8_t* t) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+    };
+    const __m256i ta = table(a), tb = table(b), tc = table(c), td = table(d);
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256i sum = _mm256_setzero_si256();
+    const auto add = [&](int i, __m256i keep) {
+        const __m256i hi = _mm256_or_si256(_mm256_slli_epi16(load(x + i), 2), load(x + i + 1));
+        const __m256i lo = _mm256_or_si256(_mm256_slli_epi16(load(x + i + 2), 2), load(x + i + 3));
+        const __m256i p = _mm256_maddubs_epi16(_mm256_and_si256(_mm256_shuffle_epi8(ta, lo), keep), _mm256_shuffle_epi8(tb, hi));
+        const __m256i q = _mm256_maddubs_epi16(_mm256_and_si256(_mm256_shuffle_epi8(tc, hi), keep), _mm256_shuffle_epi8(td, lo));
+        sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_madd_epi16(p, ones), _mm256_madd_epi16(q, ones)));
+    };
+    const int inside = width - 3;
+    int i = 0;
+    for (; i + 32 <= inside; i += 32) add(i, _mm256_set1_epi8(-1));
+    if (i < inside) add(inside - 32, freshLanes(inside - i));
+    uint32_t total = sumOfLanes32(sum);
+    for (int k = inside; k < width; ++k) {
+        const auto at = [x, width](int j) { return j < width ? x[j] : x[j - width]; };
+        const int hi = at(k) << 2 | at(k + 1), lo = at(k + 2) << 2 | at(k + 3);
+        total += uint32_t(a[lo]) * uint32_t(int8_t(b[hi])) + uint32_t(c[hi]) * uint32_t(int8_t(d[lo]));
+    }
+    return total;
+}
+
+}  // namespace measurevariant

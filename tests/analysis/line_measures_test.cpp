@@ -1,0 +1,128 @@
+// The survey's line measures, every variant against plain loops over the
+// ring and the plain step, at every narrow width, around the vector sizes
+// and past the point where the vector counters are emptied.
+#include "analysis/line_measures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/step8.h"
+
+namespace {
+
+std::vector<int> testWidths() {
+    std::vector<int> widths;
+    for (int w = 2; w <= 200; ++w) widths.push_back(w);
+    for (int w : {255, 256, 257, 1000, 4097, 8159, 8160, 8161, 8192, 8196, 16385, 32767}) widths.push_back(w);
+    return widths;
+}
+
+class LineMeasuresTest : public ::testing::TestWithParam<MeasureKernel> {
+protected:
+    void SetUp() override {
+        saved_ = activeMeasureKernel();
+        if (!setMeasureKernel(GetParam())) GTEST_SKIP() << "this CPU lacks the variant";
+        ASSERT_EQ(activeMeasureKernel(), GetParam());
+    }
+    void TearDown() override { setMeasureKernel(saved_); }
+
+    // Random cells; some lines mostly one state, some using only two.
+    std::vector<uint8_t> randomLine(int width) {
+        std::uniform_int_distribution<int> state(0, 3), kind(0, 3);
+        const int favourite = state(random_), style = kind(random_);
+        std::vector<uint8_t> line(width);
+        for (auto& cell : line) {
+            const int s = state(random_);
+            cell = static_cast<uint8_t>(style == 0 && s != 0 ? favourite : style == 1 ? s & 1 : s);
+        }
+        return line;
+    }
+
+    std::mt19937 random_{7001};
+    MeasureKernel saved_ = MeasureKernel::Portable;
+};
+
+int at(const std::vector<uint8_t>& x, int i) { return x[static_cast<size_t>(i % static_cast<int>(x.size()))]; }
+
+TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
+    for (int width : testWidths()) {
+        for (int trial = 0; trial < 3; ++trial) {
+            const std::vector<uint8_t> x = randomLine(width), y = randomLine(width);
+            const std::string where = "width " + std::to_string(width) + " trial " + std::to_string(trial);
+
+            std::array<int32_t, 4> counts{};
+            for (uint8_t c : x) counts[c]++;
+            ASSERT_EQ(countStates(x.data(), width), counts) << where;
+
+            std::array<uint32_t, 10> sums{};
+            for (int i = 0; i < width; ++i) sums[at(x, i + width - 1) + at(x, i) + at(x, i + 1)]++;
+            ASSERT_EQ(sumHistogram(x.data(), width), sums) << where;
+
+            // Stepping while measuring gives the plain step's next line.
+            std::uniform_int_distribution<int> state(0, 3);
+            int16_t rule[10];
+            for (auto& entry : rule) entry = static_cast<int16_t>(state(random_));
+            std::vector<uint8_t> expected(width), next(width);
+            stepLine8Reference(x.data(), expected.data(), width, rule);
+            ASSERT_EQ(stepCountingStates(x.data(), next.data(), width, rule), counts) << where;
+            ASSERT_EQ(next, expected) << where;
+            std::fill(next.begin(), next.end(), 0);
+            ASSERT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
+            ASSERT_EQ(next, expected) << where;
+
+            // Added once and then three more times on top.
+            std::array<uint32_t, 256> blocks{};
+            int32_t changed = 0;
+            for (int i = 0; i < width; ++i) {
+                blocks[at(x, i) << 6 | at(x, i + 1) << 4 | at(y, i) << 2 | at(y, i + 1)] += 4;
+                changed += x[i] != y[i];
+            }
+            BlockCounts into;
+            ASSERT_EQ(addBlocks(x.data(), y.data(), width, 1, into), changed) << where;
+            ASSERT_EQ(addBlocks(x.data(), y.data(), width, 3, into), changed) << where;
+            ASSERT_EQ(into.take(), blocks) << where;
+            ASSERT_EQ(into.take(), decltype(blocks){}) << where;
+        }
+    }
+}
+
+// The hash is the same in every variant, does not change when the line is
+// turned round the ring, and changes for nearly every other line with the
+// same cells in another order.
+TEST_P(LineMeasuresTest, GroupHashIsTheSameForRotationsAndInEveryVariant) {
+    std::uniform_int_distribution<int> anyCell(0, 1 << 30);
+    int collisions = 0, tried = 0;
+    for (int width : testWidths()) {
+        const std::vector<uint8_t> x = randomLine(width);
+        const uint32_t hash = groupHash(x.data(), width);
+        setMeasureKernel(MeasureKernel::Portable);
+        ASSERT_EQ(groupHash(x.data(), width), hash) << "width " << width;
+        setMeasureKernel(GetParam());
+        for (int k : {1, 2, 3, 31, 32, 33, width - 1, anyCell(random_) % width}) {
+            std::vector<uint8_t> turned(x);
+            std::rotate(turned.begin(), turned.begin() + k % width, turned.end());
+            ASSERT_EQ(groupHash(turned.data(), width), hash) << "width " << width << " turned by " << k;
+        }
+        const int i = anyCell(random_) % width, j = anyCell(random_) % width;
+        if (width < 8 || x[i] == x[j]) continue;
+        std::vector<uint8_t> swapped(x);
+        std::swap(swapped[i], swapped[j]);
+        ++tried;
+        collisions += groupHash(swapped.data(), width) == hash;
+    }
+    EXPECT_GT(tried, 50);
+    EXPECT_LE(collisions, 1) << "of " << tried;
+}
+
+std::string kernelName(const ::testing::TestParamInfo<MeasureKernel>& info) {
+    return info.param == MeasureKernel::AVX2 ? "AVX2" : "Portable";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVariants, LineMeasuresTest, ::testing::Values(MeasureKernel::Portable, MeasureKernel::AVX2),
+                         kernelName);
+
+}  // namespace
