@@ -102,10 +102,10 @@ HWND hwndOf(QObject* o) { return static_cast<HWND>(o->property("stratileHwnd").t
 void showList(QComboBox* c, const WindowView& v) {
     const QSignalBlocker quiet(c);
     bool same = c->count() == static_cast<int>(v.items.size());
-    for (int i = 0; same && i < c->count(); ++i) same = c->itemText(i) == latin1(v.items[static_cast<size_t>(i)]);
+    for (int i = 0; same && i < c->count(); ++i) same = c->itemText(i) == fromAnsi(v.items[static_cast<size_t>(i)]);
     if (!same) {
         c->clear();
-        for (const std::string& item : v.items) c->addItem(latin1(item));
+        for (const std::string& item : v.items) c->addItem(fromAnsi(item));
     }
     if (c->currentIndex() != v.selection) c->setCurrentIndex(v.selection);
 }
