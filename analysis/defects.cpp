@@ -46,9 +46,16 @@ template <bool Not>
     return n;
 }
 
-void equalBitsPortable(const int16_t* a, const int16_t* b, int width, uint64_t* out) {
-    std::fill(out, out + (width + 63) / 64, 0);
-    for (int i = 0; i < width; ++i) out[i / 64] |= uint64_t(a[i] == b[i]) << (i % 64);
+// A row of cells 0..3 as two bit planes: lo[] the low bit of each cell, hi[]
+// the high bit, in the layout above.
+void packPortable(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+    const int words = (width + 63) / 64;
+    std::fill(lo, lo + words, 0);
+    std::fill(hi, hi + words, 0);
+    for (int i = 0; i < width; ++i) {
+        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
+        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    }
 }
 
 uint64_t countPortable(const uint64_t* a, int words) { return countImpl(a, words); }
@@ -59,46 +66,110 @@ uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, 
     return countWindowImpl<true>(now, padded, pos, words);
 }
 
+// The background of row t (see defectsOf): `ring` holds kKeptRows rows of
+// two padded bit planes each, `stride` words apart; `same` has room for a
+// padded row. Each period's equality is taken over the padded words, whose
+// ends repeat the ring's other end, so that a cell's neighbours are the bits
+// beside it.
+[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t stride, int32_t t, int words,
+                                                  uint64_t lastMask, uint64_t* same, uint64_t* background) {
+    const size_t padded = size_t(words) + 2;
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * stride; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    for (int w = 0; w < words; ++w) background[w] = 0;
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        for (size_t w = 0; w < padded; ++w)
+            same[w] = ~((now[w] ^ then[w]) | (now[padded + w] ^ then[padded + w]) | (above[w] ^ thenAbove[w]) |
+                        (above[padded + w] ^ thenAbove[padded + w]));
+        uint64_t missing = 0;
+        for (int w = 0; w < words; ++w) {
+            const uint64_t c = same[w + 1];
+            background[w] |= c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63));
+            missing |= ~background[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
+        }
+        if (missing == 0) break;  // all background already
+    }
+}
+
+void backgroundPortable(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
+                        uint64_t* same, uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+}
+
 #if defined(STRATILE_DEFECT_KERNELS)
-// Sixteen cells a step; the other variants do the rest of a row the portable way.
-void equalBitsSse2(const int16_t* a, const int16_t* b, int width, uint64_t* out) {
-    std::fill(out, out + (width + 63) / 64, 0);
+// Sixteen cells a step; the other variants do the rest of a row the portable
+// way. A shift moves the wanted bit of each 16-bit cell to its sign, which
+// the signed pack to bytes keeps and the byte mask reads.
+void packSse2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+    const int words = (width + 63) / 64;
+    std::fill(lo, lo + words, 0);
+    std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 16 <= width; i += 16) {
-        const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 8)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8)));
-        out[i / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)))) << (i % 64);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 8));
+        const uint32_t l = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 15), _mm_slli_epi16(b, 15))));
+        const uint32_t h = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 14), _mm_slli_epi16(b, 14))));
+        lo[i / 64] |= uint64_t(l) << (i % 64);
+        hi[i / 64] |= uint64_t(h) << (i % 64);
     }
-    for (; i < width; ++i) out[i / 64] |= uint64_t(a[i] == b[i]) << (i % 64);
+    for (; i < width; ++i) {
+        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
+        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    }
 }
 
-__attribute__((target("avx2,popcnt"))) void equalBitsAvx2(const int16_t* a, const int16_t* b, int width,
-                                                          uint64_t* out) {
-    std::fill(out, out + (width + 63) / 64, 0);
+__attribute__((target("avx2,popcnt"))) void packAvx2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+    const int words = (width + 63) / 64;
+    std::fill(lo, lo + words, 0);
+    std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 32 <= width; i += 32) {
-        const __m256i lo = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
-                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
-        const __m256i hi = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 16)),
-                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 16)));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 16));
         // The pack works within 128-bit halves; the permute puts the bytes back in cell order.
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(lo, hi), 0xD8);
-        out[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(bytes))) << (i % 64);
+        const __m256i l = _mm256_packs_epi16(_mm256_slli_epi16(a, 15), _mm256_slli_epi16(b, 15));
+        const __m256i h = _mm256_packs_epi16(_mm256_slli_epi16(a, 14), _mm256_slli_epi16(b, 14));
+        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(l, 0xD8)))) << (i % 64);
+        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(h, 0xD8)))) << (i % 64);
     }
-    for (; i < width; ++i) out[i / 64] |= uint64_t(a[i] == b[i]) << (i % 64);
+    for (; i < width; ++i) {
+        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
+        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    }
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) void equalBitsAvx512(const int16_t* a, const int16_t* b,
-                                                                        int width, uint64_t* out) {
-    std::fill(out, out + (width + 63) / 64, 0);
+__attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const int16_t* row, int width, uint64_t* lo,
+                                                                   uint64_t* hi) {
+    const int words = (width + 63) / 64;
+    std::fill(lo, lo + words, 0);
+    std::fill(hi, hi + words, 0);
+    const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
     int i = 0;
     for (; i + 32 <= width; i += 32) {
-        const uint32_t eq = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i));
-        out[i / 64] |= uint64_t(eq) << (i % 64);
+        const __m512i cells = _mm512_loadu_si512(row + i);
+        lo[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, one)) << (i % 64);
+        hi[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, two)) << (i % 64);
     }
-    for (; i < width; ++i) out[i / 64] |= uint64_t(a[i] == b[i]) << (i % 64);
+    for (; i < width; ++i) {
+        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
+        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    }
+}
+
+__attribute__((target("avx2,popcnt"))) void backgroundAvx2(const uint64_t* ring, size_t stride, int32_t t,
+                                                           int words, uint64_t lastMask, uint64_t* same,
+                                                           uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt"))) void backgroundAvx512(const uint64_t* ring, size_t stride,
+                                                                         int32_t t, int words, uint64_t lastMask,
+                                                                         uint64_t* same, uint64_t* background) {
+    backgroundImpl(ring, stride, t, words, lastMask, same, background);
 }
 
 __attribute__((target("popcnt"))) uint64_t countPopcnt(const uint64_t* a, int words) { return countImpl(a, words); }
@@ -113,7 +184,9 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 #endif
 
 struct Kernels {
-    void (*equalBits)(const int16_t* a, const int16_t* b, int width, uint64_t* out);
+    void (*pack)(const int16_t* row, int width, uint64_t* lo, uint64_t* hi);
+    void (*background)(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
+                       uint64_t* same, uint64_t* background);
     uint64_t (*count)(const uint64_t* a, int words);
     uint64_t (*countIn)(const uint64_t* now, const uint64_t* padded, int pos, int words);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
@@ -124,30 +197,13 @@ Kernels kernelsFor(StepKernel k) {
 #if defined(STRATILE_DEFECT_KERNELS)
     switch (k) {
         case StepKernel::Portable: break;
-        case StepKernel::SSE2: return {equalBitsSse2, countPortable, countInPortable, countOutPortable};
-        case StepKernel::AVX2: return {equalBitsAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
-        case StepKernel::AVX512: return {equalBitsAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, countInPortable, countOutPortable};
+        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::AVX512: return {packAvx512, backgroundAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
     }
 #endif
     (void)k;
-    return {equalBitsPortable, countPortable, countInPortable, countOutPortable};
-}
-
-// rotated[i] = bits[i - 1] and bits[i + 1] around the ring, both anded in.
-void andNeighbours(uint64_t* bits, int width, int words, uint64_t lastMask) {
-    const int lastWord = (width - 1) / 64, lastBit = (width - 1) % 64;
-    const uint64_t first = bits[0] & 1, last = (bits[lastWord] >> lastBit) & 1;
-    uint64_t carryIn = last;  // what enters bit 0 from the left
-    for (int w = 0; w < words; ++w) {
-        const uint64_t cur = bits[w];
-        const uint64_t fromLeft = (cur << 1) | carryIn;
-        const uint64_t next = w + 1 < words ? bits[w + 1] : 0;
-        uint64_t fromRight = (cur >> 1) | (next << 63);
-        if (w == lastWord) fromRight = (fromRight & ~(uint64_t(1) << lastBit)) | (first << lastBit);
-        carryIn = cur >> 63;
-        bits[w] = cur & fromLeft & fromRight;
-    }
-    bits[words - 1] &= lastMask;
+    return {packPortable, backgroundPortable, countPortable, countInPortable, countOutPortable};
 }
 
 }  // namespace
@@ -156,15 +212,13 @@ DefectTracker::DefectTracker(int width)
     : width_(width), words_((width + 63) / 64),
       lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)) {
     const size_t w = size_t(words_);
-    rows_.resize(size_t(width) * kKeptRows);
+    planes_.resize(2 * (w + 2) * kKeptRows);
+    packed_.resize(2 * w);
     defects_.resize(w * kDefectSlots);
     slotOf_.resize(kDefectSlots);
-    equal_.resize(w);
-    equalAbove_.resize(w);
+    same_.resize(w + 2);
     background_.resize(w);
     pad_.resize(w + 2);
-    block_.resize(w);
-    lastBlock_.resize(w);
     overlap_.resize(kShifts);
 }
 
@@ -174,17 +228,15 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
     motion_ = motion;
     const int32_t firstSample = motion ? firstLooked_ - kDefectLag : firstLooked_;
     firstNeeded_ = std::max(0, firstSample - kDefectPeriods - 1);
-    cells_ = defectCells_ = changed_ = held_ = pairedDefects_ = 0;
+    cells_ = defectCells_ = pairedDefects_ = 0;
     chance_ = 0;
-    blockOf_ = -1;
-    lastBlockSet_ = false;
     std::fill(overlap_.begin(), overlap_.end(), 0);
     std::fill(slotOf_.begin(), slotOf_.end(), -1);
     pairs_.clear();
 }
 
-const int16_t* DefectTracker::kept(int32_t generation) const {
-    return rows_.data() + size_t(generation % kKeptRows) * size_t(width_);
+uint64_t* DefectTracker::planes(int32_t generation) {
+    return planes_.data() + size_t(generation % kKeptRows) * 2 * (size_t(words_) + 2);
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
@@ -206,19 +258,14 @@ void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
 }
 
 // A cell is background when, for some period p, it and its two neighbours
-// equal the cells p rows above them, in this row and in the row above.
+// equal the cells p rows above them, in this row and in the row above. Two
+// cells are equal where both of their bit planes are.
 void DefectTracker::defectsOf(int32_t t, uint64_t* out) {
-    const Kernels k = kernelsFor(activeStepKernel());
-    std::fill(background_.begin(), background_.end(), 0);
-    for (int p = 1; p <= kDefectPeriods; ++p) {
-        k.equalBits(kept(t), kept(t - p), width_, equal_.data());
-        k.equalBits(kept(t - 1), kept(t - 1 - p), width_, equalAbove_.data());
-        for (int w = 0; w < words_; ++w) equal_[size_t(w)] &= equalAbove_[size_t(w)];
-        andNeighbours(equal_.data(), width_, words_, lastMask_);
-        for (int w = 0; w < words_; ++w) background_[size_t(w)] |= equal_[size_t(w)];
-    }
-    for (int w = 0; w < words_; ++w) out[w] = ~background_[size_t(w)];
-    out[words_ - 1] &= lastMask_;
+    const size_t n = size_t(words_);
+    kernelsFor(activeStepKernel())
+        .background(planes_.data(), 2 * (n + 2), t, words_, lastMask_, same_.data(), background_.data());
+    for (size_t w = 0; w < n; ++w) out[w] = ~background_[w];
+    out[n - 1] &= lastMask_;
 }
 
 // The defects of a row against those kDefectLag rows before: for every shift
@@ -248,41 +295,23 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
     }
 }
 
-// Blocks of kDefectLag rows counted back from the last row: the columns that
-// hold defects in a block, against those of the block before.
-void DefectTracker::addToBlock(int32_t generation, const uint64_t* defects) {
-    const int32_t block = (lastRow_ - generation) / kDefectLag;
-    if (block != blockOf_) {
-        if (blockOf_ >= 0) {
-            if (lastBlockSet_) {
-                for (int w = 0; w < words_; ++w) {
-                    changed_ += uint64_t(std::popcount(block_[size_t(w)] ^ lastBlock_[size_t(w)]));
-                    held_ += uint64_t(std::popcount(block_[size_t(w)]));
-                }
-            }
-            lastBlock_.swap(block_);
-            lastBlockSet_ = true;
-        }
-        std::fill(block_.begin(), block_.end(), 0);
-        blockOf_ = block;
-    }
-    for (int w = 0; w < words_; ++w) block_[size_t(w)] |= defects[w];
-}
-
 void DefectTracker::push(int32_t generation, const int16_t* row) {
     if (generation < firstNeeded_ || generation > lastRow_) return;
-    std::copy(row, row + width_, rows_.begin() + std::ptrdiff_t(generation % kKeptRows) * width_);
+    const Kernels k = kernelsFor(activeStepKernel());
+    k.pack(row, width_, packed_.data(), packed_.data() + words_);
+    uint64_t* slot = planes(generation);
+    padded(packed_.data(), slot);
+    padded(packed_.data() + words_, slot + words_ + 2);
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
-    const int slot = int((generation / kDefectStride) % kDefectSlots);
-    uint64_t* now = defects_.data() + size_t(slot) * size_t(words_);
+    const int defectSlot = int((generation / kDefectStride) % kDefectSlots);
+    uint64_t* now = defects_.data() + size_t(defectSlot) * size_t(words_);
     defectsOf(generation, now);
-    slotOf_[size_t(slot)] = generation;
+    slotOf_[size_t(defectSlot)] = generation;
     if (generation < firstLooked_) return;
     cells_ += uint64_t(width_);
-    defectCells_ += kernelsFor(activeStepKernel()).count(now, words_);
+    defectCells_ += k.count(now, words_);
     if (!motion_) return;
-    addToBlock(generation, now);
     const int32_t earlier = generation - kDefectLag;
     const int earlierSlot = int((earlier / kDefectStride) % kDefectSlots);
     if (earlier >= 0 && slotOf_[size_t(earlierSlot)] == earlier)
@@ -293,15 +322,6 @@ DefectStats DefectTracker::result() const {
     DefectStats s;
     if (cells_ == 0) return s;
     s.share = double(defectCells_) / double(cells_);
-    // The last block is complete once the last row is in.
-    uint64_t changed = changed_, held = held_;
-    if (lastBlockSet_ && blockOf_ == 0) {
-        for (int w = 0; w < words_; ++w) {
-            changed += uint64_t(std::popcount(block_[size_t(w)] ^ lastBlock_[size_t(w)]));
-            held += uint64_t(std::popcount(block_[size_t(w)]));
-        }
-    }
-    if (held > 0) s.turnover = double(changed) / double(held);
     if (pairedDefects_ == 0) return s;
     const auto best = std::max_element(overlap_.begin(), overlap_.end()) - overlap_.begin();
     const double above = double(pairedDefects_) - chance_;
@@ -324,10 +344,44 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     std::copy(startLine.begin(), startLine.end(), a_.begin());
     for (int32_t t = 0; t <= generations_; ++t) {
         tracker_.push(t, a_.data());
+        if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) {
             stepLine(a_.data(), b_.data(), width_, rule.data());
             a_.swap(b_);
         }
     }
     return tracker_.result();
+}
+
+void RuleProbe::grow(std::vector<int16_t>& line, const RuleTable& rule, int steps) {
+    for (int t = 0; t < steps; ++t) {
+        stepLine(line.data(), b_.data(), width_, rule.data());
+        line.swap(b_);
+    }
+}
+
+double RuleProbe::spread(const RuleTable& rule) {
+    const int steps = spreadSteps();
+    if (steps < 1 || windowStart_.size() != size_t(width_)) return 0;
+    unchanged_ = windowStart_;
+    grow(unchanged_, rule, steps);
+    double sum = 0;
+    for (int k = 0; k < kSpreadChanges; ++k) {
+        changed_ = windowStart_;
+        // Evenly across the ring, to each of the other three states in turn.
+        const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
+        changed_[at] = int16_t((changed_[at] + 1 + k % 3) % 4);
+        grow(changed_, rule, steps);
+        int first = -1, last = -1, gap = 0;
+        for (int i = 0; i < width_; ++i) {
+            if (changed_[size_t(i)] == unchanged_[size_t(i)]) continue;
+            if (first < 0) first = i;
+            else gap = std::max(gap, i - last);
+            last = i;
+        }
+        if (first < 0) continue;  // the change died out
+        gap = std::max(gap, width_ - last + first);
+        sum += double(width_ - gap + 1) / double(2 * steps + 1);
+    }
+    return sum / kSpreadChanges;
 }

@@ -2,9 +2,9 @@
 // background where it, its two neighbours and the three cells above them
 // repeat, unmoved, with a period of at most kDefectPeriods generations; every
 // other cell is a defect: a particle, a wall between two backgrounds, a
-// collision, or chaos. How many defects there are, whether they move, and
-// whether they all move together tell structures that meet from stripes,
-// from gliders drifting side by side and from noise.
+// collision, or chaos. How many defects there are, and whether they all move
+// together, tell structures that meet from stripes, from gliders drifting
+// side by side and from noise.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,15 @@
 
 #include "engine/rule_code.h"
 
-constexpr int kDefectPeriods = 8;  // longest period of a background, in generations
+// Longest period of a background, in generations: long enough that columns
+// of slowly repeating chains, which the eye reads as still, are background.
+constexpr int kDefectPeriods = 32;
 constexpr int kDefectLag = 16;     // generations between the rows that motion is read from
 constexpr int kDefectStride = 8;   // every eighth row of a window is looked at
 
 // Sums over the looked-at rows of a window.
 struct DefectStats {
     double share = 0;      // defects among the cells
-    double turnover = 0;   // columns that gained or lost defects from one block of kDefectLag rows to the
-                           // next, over the columns holding defects: 0 for defects that stand still
     double coherence = 0;  // of the defects, the share that one common motion carries, above chance (0..1)
     double crossing = 0;   // share of the defects more than 2 cells off where that motion carries those
                            // kDefectLag rows before: 0 for defects that all drift together
@@ -36,8 +36,8 @@ public:
     // Starts a picture whose rows firstLooked..lastRow are looked at;
     // motion is measured only when `motion` is set.
     void start(int32_t firstLooked, int32_t lastRow, bool motion);
-    // Row `generation` of the picture; rows come in order from 0 (rows
-    // before firstNeeded() may be left out).
+    // Row `generation` of the picture, cells 0 to 3; rows come in order from
+    // 0 (rows before firstNeeded() may be left out).
     void push(int32_t generation, const int16_t* row);
     int32_t firstNeeded() const { return firstNeeded_; }
     DefectStats result() const;
@@ -46,37 +46,52 @@ private:
     using Bits = std::vector<uint64_t>;
     void defectsOf(int32_t generation, uint64_t* out);
     void compareWithEarlier(const uint64_t* now, const uint64_t* before);
-    void addToBlock(int32_t generation, const uint64_t* defects);
     void padded(const uint64_t* bits, uint64_t* out) const;
-    const int16_t* kept(int32_t generation) const;
+    uint64_t* planes(int32_t generation);
 
     int width_, words_;
     uint64_t lastMask_;
     int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
     bool motion_ = false;
-    std::vector<int16_t> rows_;    // the last kDefectPeriods + 2 rows, generation g in slot g % (kDefectPeriods + 2)
+    // The last kDefectPeriods + 2 rows as two padded bit planes (the low,
+    // then the high bit of each cell), generation g in slot
+    // g % (kDefectPeriods + 2).
+    Bits planes_, packed_;
     Bits defects_;                 // the defects of the looked-at rows within kDefectLag of the newest
     std::vector<int32_t> slotOf_;  // whose defects each slot holds, -1 for none
-    Bits equal_, equalAbove_, background_, pad_;
-    Bits block_, lastBlock_;  // columns with defects in the current and the previous block of rows
-    int32_t blockOf_ = -1;    // which block block_ holds; -1 none yet
-    bool lastBlockSet_ = false;
+    Bits same_, background_, pad_;
     // Sums over the looked-at rows.
-    uint64_t cells_ = 0, defectCells_ = 0, changed_ = 0, held_ = 0;
+    uint64_t cells_ = 0, defectCells_ = 0;
     uint64_t pairedDefects_ = 0;  // defects of the rows compared with kDefectLag rows before
     double chance_ = 0;           // expected overlap of unrelated defects
     std::vector<uint64_t> overlap_;  // per shift -kDefectLag..kDefectLag
     Bits pairs_;  // per compared row: its defects, then the widened earlier ones, padded
 };
 
+// Cells changed one at a time, across the ring, to see how far a change
+// spreads.
+constexpr int kSpreadChanges = 16;
+
 // Grows a rule on its own ring and tracks the defects of its last rows.
 class RuleProbe {
 public:
     RuleProbe(int width, int generations, int window);
     DefectStats run(const RuleTable& rule, const std::vector<int16_t>& startLine);
+    // After run(), with the same rule: how far a change of one cell in the
+    // line at the start of the window spreads in spreadSteps() generations.
+    // Per changed cell, the narrowest arc of the ring that holds every cell
+    // where the two lines then differ, as a share of the 2 x steps + 1 cells
+    // a change can reach at most; the mean over kSpreadChanges cells. Chaos
+    // spreads a change at nearly full speed both ways (near 1); particles on
+    // a background carry it slowly, or it dies (near 0).
+    double spread(const RuleTable& rule);
+    int spreadSteps() const { return std::min(width_, generations_) / 4; }
 
 private:
+    void grow(std::vector<int16_t>& line, const RuleTable& rule, int steps);
+
     int width_, generations_, window_;
     std::vector<int16_t> a_, b_;
+    std::vector<int16_t> windowStart_, unchanged_, changed_;
     DefectTracker tracker_;
 };

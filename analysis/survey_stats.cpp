@@ -46,6 +46,11 @@ bool equalShifted(const uint8_t* a, const uint8_t* b, int width, int k) {
     return std::memcmp(a + k, b, size_t(width - k)) == 0 && std::memcmp(a, b + width - k, size_t(k)) == 0;
 }
 
+// A cycle short enough to look periodic to the eye.
+bool inShortCycle(const RuleStats& s, const ClassThresholds& t) {
+    return s.cycleAt >= 0 && s.period <= t.periodicCycle;
+}
+
 }  // namespace
 
 const char* className(RuleClass c) {
@@ -60,19 +65,21 @@ const char* className(RuleClass c) {
 
 bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return false;
-    if (s.cycleAt >= 0) return s.cycleAt > t.longTransient * p.generations;
-    return s.defects <= t.probedDefects;
+    if (inShortCycle(s, t)) return s.cycleAt > t.longTransient * p.generations;
+    return s.defects >= t.fewDefects && s.defects <= t.probedDefects;
 }
 
 RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThresholds& t) {
     if (s.uniformAt >= 0) return RuleClass::Uniform;
-    const bool cycled = s.cycleAt >= 0;
-    if (!s.probed) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
+    const bool cycled = inShortCycle(s, t);
+    if (!s.probed) return cycled || s.defects < t.fewDefects ? RuleClass::Periodic : RuleClass::Disordered;
     const DefectStats& d = s.probe;
+    if (d.share < t.fewDefects) return RuleClass::Periodic;
     if (d.share > t.disorderedDefects || d.coherence < t.coherentMotion)
         return cycled ? RuleClass::Periodic : RuleClass::Disordered;
-    if (d.share < t.fewDefects || d.turnover < t.movingDefects || d.crossing < t.crossingDefects)
-        return RuleClass::Periodic;
+    if (d.crossing < t.crossingDefects) return RuleClass::Periodic;
+    if (cycled && d.coherence > t.sortedMotion) return RuleClass::Periodic;
+    if (s.spread > t.fastSpread) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     return RuleClass::Complex;
 }
 
@@ -83,10 +90,11 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     // Each factor climbs from 0 to 1 around its threshold of the class.
     const double some = ramp(d.share / (2 * t.fewDefects));
     const double ordered = ramp((t.disorderedDefects + 0.15 - d.share) / 0.2);
-    const double moving = ramp(d.turnover / (2 * t.movingDefects));
     const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
     const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
-    return 100 * some * ordered * moving * meeting * background;
+    const double unsorted = inShortCycle(s, t) ? ramp((t.sortedMotion + 0.1 - d.coherence) / 0.2) : 1.0;
+    const double slow = s.spread >= 0 ? ramp((t.fastSpread + 0.1 - s.spread) / 0.2) : 1.0;
+    return 100 * some * ordered * meeting * background * unsorted * slow;
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
@@ -355,8 +363,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             countsKnown = true;
         }
         if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
-        // Lines that died or cycled are not looked at for defects.
-        if (t == defects_.firstNeeded()) tracking = s.uniformAt < 0 && s.cycleAt < 0;
+        // Lines that died or entered a short cycle are not looked at for
+        // defects (a long cycle, on a small ring, can be chaos that repeats).
+        const bool lookedAt = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);
+        if (t == defects_.firstNeeded()) tracking = lookedAt;
         if (tracking) {
             std::copy(x, x + w, defectRow_.begin());
             defects_.push(t, defectRow_.data());
@@ -364,7 +374,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         if (t == g) s.finalCounts = counts;
         // After a cycle is found the lines are grown on only for the defects,
         // which look at how they move.
-        if (t == g || (found && !tracking)) {
+        if (t == g || (found && !(t < defects_.firstNeeded() ? lookedAt : tracking))) {
             end = t;
             break;
         }
@@ -408,8 +418,14 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         if (!probe_) probe_ = std::make_unique<RuleProbe>(wide, long_, int(kProbeWindow * long_));
         s.probe = probe_->run(rule, probeLine_);
     }
-    s.complexity = complexityScore(s);
     s.ruleClass = classify(s, p_);
+    // The spread costs as much as several probes: only what looks complex
+    // so far is tried.
+    if (s.ruleClass == RuleClass::Complex) {
+        s.spread = probe_->spread(rule);
+        s.ruleClass = classify(s, p_);
+    }
+    s.complexity = complexityScore(s);
     return s;
 }
 

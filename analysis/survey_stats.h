@@ -36,9 +36,13 @@ struct RuleStats {
     double inputEntropy = 0;               // mean entropy of the neighbourhood sums over the second half, 0..1
     double inputEntropySd = 0;             // its standard deviation, over means of 8 generations
     double defects = -1;                   // share of defects in the window (see defects.h); -1: the line had
-                                           // become uniform or entered a cycle before the window, not measured
+                                           // become uniform or entered a short cycle before the window, not
+                                           // measured
     bool probed = false;                   // grown again, see kProbeScale
     DefectStats probe;                     // the defects of the probe's last rows
+    double spread = -1;                    // how far a change of one cell spreads in the probe (see
+                                           // RuleProbe::spread), 0..1; -1: not measured, as for every rule
+                                           // that is not complex by the other measures
     double complexity = 0;                 // 0 to 100: more for more structure that moves and meets
     RuleClass ruleClass = RuleClass::Uniform;
 };
@@ -53,20 +57,28 @@ constexpr int kProbeScale = 2;
 constexpr double kProbeWindow = 0.375;
 
 // The thresholds of the class, applied in this order: a line that became
-// uniform is uniform; one that entered a cycle early is periodic; one whose
-// window is mostly defects is disordered. The others were probed: many
-// defects, or defects with no common motion, are disorder (or, for a line
-// that cycled, periodic after all); few defects, defects that stand still, or
-// defects that all drift together make a periodic line; defects that move
-// and cross each other on a background are complex.
+// uniform is uniform; one that entered a short cycle early is periodic (a
+// long cycle, on a small ring, can be chaos that repeats: such a line is
+// looked at as if it had not cycled); one whose window has almost no defects
+// has settled and is periodic; one whose window is mostly defects is
+// disordered. The others were probed: almost no defects make a settled,
+// periodic line; many defects, or defects with no common motion, are
+// disorder (or, for a line in a short cycle, periodic after all); defects
+// that all drift together make a periodic line. Defects that cross each
+// other on a background are complex, unless the line entered a short cycle
+// and most of its probe's defects share one motion (gliders that have sorted
+// themselves into one drift), or a change of one cell spreads nearly as fast
+// as it can (chaos, or nested triangles, whose walls cross too: disorder).
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
-    double probedDefects = 0.6;       // largest share of defects in the window of a rule that is probed
+    int32_t periodicCycle = 32;       // longest period of a cycle that makes a line periodic
+    double probedDefects = 0.55;      // largest share of defects in the window of a rule that is probed
+    double fewDefects = 0.02;         // share of defects (window or probe) below which the line has settled
     double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
-    double coherentMotion = 0.4;      // probe: coherence below which it is disorder
-    double fewDefects = 0.04;         // probe: share of defects below which the line has settled
-    double movingDefects = 0.15;      // probe: turnover below which the defects stand still
+    double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
+    double sortedMotion = 0.8;        // probe: coherence above which the defects of a cycled line drift together
+    double fastSpread = 0.5;          // probe: spread above which it is disorder
 };
 // Whether the survey probes a rule with these statistics of its own run.
 bool needsProbe(const RuleStats& s, const SurveyParams& p, const ClassThresholds& t = {});

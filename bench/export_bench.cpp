@@ -1,20 +1,28 @@
 // The bitmap export of a whole screen, with its progress window and without
 // it, against the generation steps alone for the same screen measured in the
-// same run: the ratio is what the file and the gauge add. The PNG export of
-// the same screen is set against the bitmap's. The file goes to a
+// same run: the ratio is what the file and the gauge add. The steps are
+// those of the window's 16-bit lines and those of the 8-bit lines the
+// export grows. The PNG export of the same screen is set against the
+// bitmap's. The file goes to a
 // RAM disk where there is one, so that the disk's speed stays out of it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "app/winmain.h"
 #include "bench/fastest_reporter.h"
 #include "engine/automaton.h"
+#include "engine/step8.h"
 #include "files/bitmap_export.h"
 #include "platform/core/backend.h"
 #include "platform/qt/application.h"
@@ -45,6 +53,26 @@ void steps(benchmark::State& state, Screen s) {
     for (auto _ : state) {
         farCopy(automaton.currentLine, automaton.pageLine, static_cast<int16_t>(2 * automaton.lineWidth));
         for (int g = 0; g < automaton.screenHeight; ++g) stepGeneration();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same generations on lines of one byte a cell, as the exports grow
+// them now.
+void steps8(benchmark::State& state, Screen s) {
+    startProgram(s);
+    const auto width = static_cast<size_t>(automaton.lineWidth);
+    std::vector<uint8_t> a(width), b(width);
+    for (auto _ : state) {
+        std::transform(automaton.pageLine, automaton.pageLine + width, a.begin(),
+                       [](int16_t c) { return static_cast<uint8_t>(c); });
+        uint8_t* cur = a.data();
+        uint8_t* next = b.data();
+        for (int g = 1; g < automaton.screenHeight; ++g) {
+            stepLine8(cur, next, static_cast<int>(width), automaton.ruleTable.data());
+            std::swap(cur, next);
+        }
+        benchmark::DoNotOptimize(cur);
         benchmark::ClobberMemory();
     }
 }
@@ -101,32 +129,54 @@ int main(int argc, char** argv) {
         plat::qt::Application app(argc, argv);
         for (Screen s : screens) {
             using Body = void (*)(benchmark::State&, Screen);
-            const std::pair<const char*, Body> bodies[] = {
-                {"steps", steps}, {"export+window", exportWithWindow}, {"export", exportFileOnly}, {"png", exportPng}};
+            const std::pair<const char*, Body> bodies[] = {{"steps", steps},
+                                                           {"steps8", steps8},
+                                                           {"export+window", exportWithWindow},
+                                                           {"export", exportFileOnly},
+                                                           {"png", exportPng}};
             for (auto [what, body] : bodies)
                 benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)
                     ->Unit(benchmark::kMillisecond)
-                    ->Repetitions(10)
-                    ->MinTime(0.05);
+                    ->MinTime(0.05)
+                    ->MeasureProcessCPUTime()
+                    ->UseRealTime();
         }
-        const auto reporter = bench::runBenchmarks(argc, argv);
+        // Repetitions in random order, so that bursts of other load hit every
+        // part alike; flags given on the command line come later and win.
+        const auto reporter = bench::runBenchmarks(argc, argv, {
+            "--benchmark_repetitions=10",
+            "--benchmark_enable_random_interleaving=true",
+            "--benchmark_report_aggregates_only=true",
+        });
         if (!reporter) return 1;
-        const auto& seconds = reporter->fastestReal;
-        std::fprintf(reporter->ratios(), "\nfile on %s\n", folder.c_str());
-        for (Screen s : screens) {
-            auto base = seconds.find(name("steps", s));
-            if (base == seconds.end()) continue;
-            for (const char* what : {"export", "export+window", "png"}) {
-                auto it = seconds.find(name(what, s));
-                if (it == seconds.end()) continue;
-                std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, steps alone %.2f ms, ratio %.1fx\n", s.width,
-                             s.height, what, it->second * 1e3, base->second * 1e3, it->second / base->second);
+        // Medians of the repetitions where there are some, else the fastest;
+        // in real time, as a user waits, and in the processor time of all
+        // the process's threads, the work done, which other load on the
+        // machine changes far less.
+        const bool medians = !reporter->medianReal.empty();
+        auto print = [&](const std::map<std::string, double>& seconds, const char* kind) {
+            std::fprintf(reporter->ratios(), "\nfile on %s, %s, %s\n", folder.c_str(), kind,
+                         medians ? "medians" : "fastest run");
+            for (Screen s : screens) {
+                for (const char* steps : {"steps", "steps8"}) {
+                    auto base = seconds.find(name(steps, s));
+                    if (base == seconds.end()) continue;
+                    for (const char* what : {"export", "export+window", "png"}) {
+                        auto it = seconds.find(name(what, s));
+                        if (it == seconds.end()) continue;
+                        std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, %s alone %.2f ms, ratio %.1fx\n", s.width,
+                                     s.height, what, it->second * 1e3, steps, base->second * 1e3,
+                                     it->second / base->second);
+                    }
+                }
+                auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
+                if (bmp != seconds.end() && png != seconds.end())
+                    std::fprintf(reporter->ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
+                                 s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
             }
-            auto bmp = seconds.find(name("export", s)), png = seconds.find(name("png", s));
-            if (bmp != seconds.end() && png != seconds.end())
-                std::fprintf(reporter->ratios(), "%dx%d png against bmp: %.1f ms against %.1f ms, ratio %.2fx\n",
-                             s.width, s.height, png->second * 1e3, bmp->second * 1e3, png->second / bmp->second);
-        }
+        };
+        print(medians ? reporter->medianReal : reporter->fastestReal, "real time");
+        print(medians ? reporter->medianCpu : reporter->fastestCpu, "processor time of the process");
         if (automaton.startLine) shutDown();
         resetProgramState();
         plat::resetPlatform();

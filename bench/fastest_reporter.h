@@ -42,6 +42,8 @@ public:
     // aggregates): the fastest seconds per iteration, and the highest
     // items_per_second counter.
     std::map<std::string, double> fastestCpu, fastestReal, bestRate;
+    // The same from the "median" aggregate, where repetitions give one.
+    std::map<std::string, double> medianCpu, medianReal;
 
     // Where the ratios go.
     std::FILE* ratios() const { return console_ ? stdout : stderr; }
@@ -55,6 +57,10 @@ public:
         inner_->ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medianCpu[nameOf(run)] = run.GetAdjustedCPUTime() / timeUnitsPerSecond(run);
+                medianReal[nameOf(run)] = run.GetAdjustedRealTime() / timeUnitsPerSecond(run);
+            }
             if (run.run_type != Run::RT_Iteration && run.aggregate_name != "min") continue;
             const std::string name = nameOf(run);
             keep(fastestCpu, name, run.GetAdjustedCPUTime() / timeUnitsPerSecond(run));

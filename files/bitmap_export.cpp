@@ -6,12 +6,16 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "controls/gauge.h"
 #include "engine/automaton.h"
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
+#include "files/format/queued_sink.h"
 #include "files/page_rows.h"
 #include "program/program.h"
 
@@ -21,9 +25,11 @@ namespace {
 
 // Rows are packed into a block and written together, one seek and one write
 // for each run of rows that lie next to each other in the file. The widest
-// row (32767 cells) is 16384 bytes, so a block holds at least four.
-constexpr uint32_t kBlockBytes = 64 * 1024;
-uint8_t block[kBlockBytes];
+// row (32767 cells) is 16384 bytes, so a block holds at least sixteen.
+constexpr uint32_t kBlockBytes = 256 * 1024;
+
+// Threads that compress a PNG: all cores.
+int exportThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 bool namesPng(const char* path) {
     const size_t n = std::strlen(path);
@@ -92,55 +98,55 @@ WORD writeWithProgress(OutputFile* file, const char* caption, bool (*rows)(ByteS
 
 }  // namespace
 
-bool writeBitmapRows(ByteSink& out, HWND progress) {
+bool writeBitmapRows(ByteSink& file, HWND progress) {
     AutomatonState& a = automaton;
+    // The system writes one block while the next is grown and packed.
+    QueuedSink out(file);
     const uint32_t rowBytes = bitmapRowBytes(a.lineWidth);
     const uint32_t height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
     // Drawn downwards, each generation lies one row lower in the file than
     // the one before, so a block fills from its end. A file that cannot seek
     // (a FIFO) gets the whole picture as one block, in file order.
     const bool downwards = a.drawUpwards == 0;
-    uint8_t* area = block;
     uint32_t perBlock = std::max<uint32_t>(1, kBlockBytes / std::max<uint32_t>(1, rowBytes));
-    std::vector<uint8_t> whole;
-    if (downwards && !out.seekable()) {
-        whole.resize(size_t{rowBytes} * height);
-        area = whole.data();
-        perBlock = std::max<uint32_t>(1, height);
-    }
+    if (downwards && !out.seekable()) perBlock = std::max<uint32_t>(1, height);
+    // Each block is packed in place and handed to the writing thread whole.
+    std::vector<uint8_t> block = out.block(size_t{perBlock} * rowBytes);
 
     const auto header = bitmapHeader(a.lineWidth, a.screenHeight, a.colourTable);
     if (!out.write(header.data(), header.size())) return false;
     uint64_t position = header.size();
     uint32_t filled = 0;
-    return regrowPage([&](int16_t g, const int16_t* cells) {
+    const bool grown = regrowPage([&](int16_t g, const uint8_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
-        packBitmapRow(cells, a.lineWidth, area + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
+        packBitmapRow(cells, a.lineWidth, block.data() + size_t{downwards ? perBlock - 1 - filled : filled} * rowBytes);
         if (++filled < perBlock && g != a.screenHeight - 1) return true;
         // Upwards the rows follow the header and one another: the file
         // position is already right.
-        const uint8_t* rows = downwards ? area + size_t{perBlock - filled} * rowBytes : area;
+        const size_t from = downwards ? size_t{perBlock - filled} * rowBytes : 0;
         const uint64_t at = downwards ? bitmapRowOffset(g, a.screenHeight, a.lineWidth, 0) : position;
-        if (at != position && !out.seek(at)) return false;
         const size_t bytes = size_t{filled} * rowBytes;
-        if (!out.write(rows, bytes)) return false;
+        if (!out.writeBlock(std::exchange(block, {}), from, bytes, at != position ? std::optional(at) : std::nullopt))
+            return false;
         position = at + bytes;
         filled = 0;
+        if (g != a.screenHeight - 1) block = out.block(size_t{perBlock} * rowBytes);
         return true;
     });
+    return out.finish() && grown;
 }
 
 bool writePngRows(ByteSink& out, HWND progress) {
     AutomatonState& a = automaton;
     const auto width = static_cast<uint32_t>(a.lineWidth);
     const auto height = static_cast<uint32_t>(std::max<int16_t>(a.screenHeight, 0));
-    PngWriter png(out, width, height, 2, a.colourTable);
+    PngWriter png(out, width, height, 2, a.colourTable, {exportThreads()});
     const size_t rowBytes = PngWriter::rowBytes(width, 2);
     // Drawn upwards, generation 0 is the bottom row, which a PNG stores last:
     // the packed rows are kept (two bits a cell) and written last first.
     const bool upwards = a.drawUpwards != 0;
     std::vector<uint8_t> rows(upwards ? rowBytes * height : rowBytes);
-    bool written = regrowPage([&](int16_t g, const int16_t* cells) {
+    bool written = regrowPage([&](int16_t g, const uint8_t* cells) {
         if (progress) SendMessage(progress, WM_USER + 2, static_cast<WPARAM>(g), 0);
         uint8_t* row = rows.data() + (upwards ? rowBytes * static_cast<size_t>(g) : 0);
         packTwoBitRow(cells, width, row);

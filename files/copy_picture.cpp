@@ -1,7 +1,6 @@
 #include "files/copy_picture.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/automaton.h"
 #include "files/format/bitmap_file.h"
@@ -25,14 +24,11 @@ HGLOBAL pictureBlock() {
     if (!block) return 0;
     auto* dib = static_cast<uint8_t*>(GlobalLock(block));
     std::copy(header.begin() + kFileHeaderBytes, header.end(), dib);
-    // The run goes on afterwards where it was: its line is kept aside.
-    const std::vector<int16_t> running(a.currentLine, a.currentLine + a.lineWidth);
-    regrowPage([&](int16_t g, const int16_t* cells) {
+    regrowPage([&](int16_t g, const uint8_t* cells) {
         packBitmapRow(cells, a.lineWidth, dib + bitmapRowOffset(g, a.screenHeight, a.lineWidth, a.drawUpwards) -
                                                kFileHeaderBytes);
         return true;
     });
-    std::copy(running.begin(), running.end(), a.currentLine);
     GlobalUnlock(block);
     return block;
 }

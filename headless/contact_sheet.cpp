@@ -1,6 +1,7 @@
 #include "headless/contact_sheet.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/rule_code.h"
 #include "files/format/png_writer.h"
@@ -18,7 +19,7 @@ void drawThumbnail(const SheetSpec& spec, const SheetLayout& layout, size_t i, u
     const auto top = static_cast<size_t>(layout.top(i));
     const PictureSpec& look = spec.look;
     const size_t cells = look.line.size(), k = static_cast<size_t>(look.scale);
-    growGenerations(ruleFromCode(spec.codes[i]), look.line, look.height, [&](int g, const int16_t* line) {
+    growGenerations(ruleFromCode(spec.codes[i]), look.line, look.height, [&](int g, const uint8_t* line) {
         const int row = look.upwards ? look.height - 1 - g : g;
         uint8_t* first = canvas + (top + static_cast<size_t>(row) * k) * stride + left;
         for (size_t c = 0; c < cells; ++c) std::memset(first + c * k, line[c] & 3, k);
@@ -67,11 +68,19 @@ std::vector<uint8_t> renderSheet(const SheetSpec& spec, int threads) {
 bool writeSheet(const SheetSpec& spec, int threads, ByteSink& out) {
     const SheetLayout layout = sheetLayout(spec);
     const std::vector<uint8_t> canvas = renderSheet(spec, threads);
-    const uint32_t palette[6] = {spec.look.colours[0], spec.look.colours[1], spec.look.colours[2],
-                                 spec.look.colours[3], kSheetBackgroundColour, kSheetInkColour};
-    PngWriter png(out, static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height), 8, palette);
+    const uint32_t palette[] = {spec.look.colours[0], spec.look.colours[1], spec.look.colours[2],
+                                spec.look.colours[3], kSheetBackgroundColour, kSheetInkColour};
+    // The colours fit four bits a pixel: half the bytes of eight to pack
+    // and compress, and a smaller file.
+    static_assert(std::size(palette) <= 16);
+    const auto width = static_cast<uint32_t>(layout.width);
+    PngWriter png(out, width, static_cast<uint32_t>(layout.height), 4, palette, {threads});
+    std::vector<uint8_t> row(PngWriter::rowBytes(width, 4));
     bool ok = true;
-    for (int64_t y = 0; y < layout.height && ok; ++y) ok = png.row(canvas.data() + y * layout.width);
+    for (int64_t y = 0; y < layout.height && ok; ++y) {
+        packFourBitRow(canvas.data() + y * layout.width, width, row.data());
+        ok = png.row(row.data());
+    }
     return ok && png.finish();
 }
 
@@ -83,7 +92,7 @@ std::optional<Failure> writeSheetFile(const SheetSpec& spec, const std::string& 
     OutputFile out;
     if (!out.open(path)) return fileFailure(out.message());
     const SheetLayout layout = sheetLayout(spec);
-    const auto raw = static_cast<uint64_t>(layout.height) * static_cast<uint64_t>(layout.width + 1);
+    const auto raw = static_cast<uint64_t>(layout.height) * (PngWriter::rowBytes(static_cast<uint32_t>(layout.width), 4) + 1);
     if (auto f = roomFor(out, raw, "the contact sheet")) return f;
     if (!writeSheet(spec, threads, out)) return fileFailure(out.failed() ? out.message() : "cannot encode " + path);
     if (!out.commit()) return fileFailure(out.message());

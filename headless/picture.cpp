@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "files/format/bitmap_file.h"
 #include "files/format/png_writer.h"
+#include "files/format/queued_sink.h"
 
 namespace {
 
@@ -15,18 +17,22 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
+// Bitmap rows are handed to the writing thread in blocks of about this
+// size; the widest row (32767 pixels) is 16384 bytes.
+constexpr size_t kBmpBlockBytes = 256 * 1024;
+
 int64_t pictureWidth(const PictureSpec& spec) { return static_cast<int64_t>(spec.line.size()) * spec.scale; }
 int64_t pictureHeight(const PictureSpec& spec) { return int64_t{spec.height} * spec.scale; }
 
 // The line at the picture's scale, in `scaled` when it has to be widened.
-const int16_t* atScale(const PictureSpec& spec, const int16_t* cells, std::vector<int16_t>& scaled) {
+const uint8_t* atScale(const PictureSpec& spec, const uint8_t* cells, std::vector<uint8_t>& scaled) {
     if (spec.scale == 1) return cells;
     scaleCells(cells, spec.line.size(), spec.scale, scaled.data());
     return scaled.data();
 }
 
-void unpackTwoBitRow(const uint8_t* packed, size_t count, int16_t* cells) {
-    for (size_t i = 0; i < count; ++i) cells[i] = static_cast<int16_t>((packed[i / 4] >> (6 - 2 * (i % 4))) & 3);
+void unpackTwoBitRow(const uint8_t* packed, size_t count, uint8_t* cells) {
+    for (size_t i = 0; i < count; ++i) cells[i] = static_cast<uint8_t>((packed[i / 4] >> (6 - 2 * (i % 4))) & 3);
 }
 
 // Calls row(cells) for generations height-1 down to 0, the generations kept
@@ -35,13 +41,13 @@ template <typename Row>
 void generationsLastFirst(const PictureSpec& spec, Row&& row) {
     const size_t cells = spec.line.size(), stride = (cells + 3) / 4;
     std::vector<uint8_t> kept(stride * static_cast<size_t>(spec.height));
-    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* line) {
+    growGenerations(spec.rule, spec.line, spec.height, [&](int g, const uint8_t* line) {
         packTwoBitRow(line, cells, kept.data() + stride * static_cast<size_t>(g));
     });
-    std::vector<int16_t> line(cells);
+    std::vector<uint8_t> line(cells);
     for (int g = spec.height - 1; g >= 0; --g) {
         unpackTwoBitRow(kept.data() + stride * static_cast<size_t>(g), cells, line.data());
-        if (!row(static_cast<const int16_t*>(line.data()))) return;
+        if (!row(static_cast<const uint8_t*>(line.data()))) return;
     }
 }
 
@@ -65,17 +71,17 @@ std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureF
     return std::nullopt;
 }
 
-void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out) {
+void scaleCells(const uint8_t* cells, size_t count, int scale, uint8_t* out) {
     for (size_t i = 0; i < count; ++i, out += scale) std::fill_n(out, scale, cells[i]);
 }
 
 bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression) {
     const auto width = static_cast<uint32_t>(pictureWidth(spec));
     PngWriter png(out, width, static_cast<uint32_t>(pictureHeight(spec)), 2, spec.colours, compression);
-    std::vector<int16_t> scaled(width);
+    std::vector<uint8_t> scaled(width);
     std::vector<uint8_t> row(PngWriter::rowBytes(width, 2));
     bool ok = true;
-    auto emit = [&](const int16_t* cells) {
+    auto emit = [&](const uint8_t* cells) {
         packTwoBitRow(atScale(spec, cells, scaled), width, row.data());
         for (int k = 0; k < spec.scale && ok; ++k) ok = png.row(row.data());
         return ok;
@@ -84,7 +90,7 @@ bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression comp
     if (spec.upwards)
         generationsLastFirst(spec, emit);
     else
-        growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
+        growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
             if (ok) emit(cells);
         });
     return ok && png.finish();
@@ -92,37 +98,57 @@ bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression comp
 
 // Rows go to the file where the program's export puts them: bottom-up,
 // generation 0 last when drawing downwards, first when drawing upwards.
-bool writePictureBmp(const PictureSpec& spec, ByteSink& out) {
+// Another thread writes one block of rows while the next is grown.
+bool writePictureBmp(const PictureSpec& spec, ByteSink& file) {
     const auto width = static_cast<int16_t>(pictureWidth(spec));
     const auto height = static_cast<int16_t>(pictureHeight(spec));
+    QueuedSink out(file);
     const auto header = bitmapHeader(width, height, spec.colours);
     if (!out.write(header.data(), header.size())) return false;
-    std::vector<int16_t> scaled(static_cast<size_t>(width));
-    std::vector<uint8_t> row(bitmapRowBytes(width));
+    const size_t rowBytes = bitmapRowBytes(width);
+    std::vector<uint8_t> scaled(static_cast<size_t>(width));
+    std::vector<uint8_t> row(rowBytes);
     bool ok = true;
-    // In file order: each generation's rows one after another.
-    auto emit = [&](const int16_t* cells) {
-        packBitmapRow(atScale(spec, cells, scaled), width, row.data());
-        for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
-        return ok;
-    };
-    if (spec.upwards) {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int, const int16_t* cells) {
-            if (ok) emit(cells);
-        });
-    } else if (!out.seekable()) {
-        generationsLastFirst(spec, emit);
-    } else {
-        growGenerations(spec.rule, spec.line, spec.height, [&](int g, const int16_t* cells) {
-            if (!ok) return;
+    if (spec.upwards || !out.seekable()) {
+        // In file order, each generation's rows one after another; the
+        // queue gathers them into blocks.
+        auto emit = [&](const uint8_t* cells) {
             packBitmapRow(atScale(spec, cells, scaled), width, row.data());
-            // The generation's bottom row first: its rows are consecutive.
-            const auto y = static_cast<int16_t>(g * spec.scale + spec.scale - 1);
-            ok = out.seek(bitmapRowOffset(y, height, width, 0));
             for (int k = 0; k < spec.scale && ok; ++k) ok = out.write(row.data(), row.size());
-        });
+            return ok;
+        };
+        if (spec.upwards)
+            growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
+                if (ok) emit(cells);
+            });
+        else
+            generationsLastFirst(spec, emit);
+        return out.finish() && ok;
     }
-    return ok;
+    // Drawn downwards, each row lies one row lower in the file than the one
+    // before: a block fills from its end and goes to its place in one write.
+    const size_t perBlock = std::max<size_t>(1, kBmpBlockBytes / rowBytes);
+    std::vector<uint8_t> block = out.block(perBlock * rowBytes);
+    size_t filled = 0;
+    int y = 0;  // the next row from the top
+    growGenerations(spec.rule, spec.line, spec.height, [&](int, const uint8_t* cells) {
+        if (!ok) return;
+        const uint8_t* line = atScale(spec, cells, scaled);
+        if (spec.scale > 1) packBitmapRow(line, width, row.data());
+        for (int k = 0; k < spec.scale && ok; ++k, ++y) {
+            uint8_t* slot = block.data() + (perBlock - 1 - filled) * rowBytes;
+            if (spec.scale > 1)
+                std::memcpy(slot, row.data(), rowBytes);
+            else
+                packBitmapRow(line, width, slot);
+            if (++filled < perBlock && y + 1 < height) continue;
+            ok = out.writeBlock(std::exchange(block, {}), (perBlock - filled) * rowBytes, filled * rowBytes,
+                                bitmapRowOffset(static_cast<int16_t>(y), height, width, 0));
+            filled = 0;
+            if (ok && y + 1 < height) block = out.block(perBlock * rowBytes);
+        }
+    });
+    return out.finish() && ok;
 }
 
 uint64_t pictureRawBytes(const PictureSpec& spec, PictureFormat format) {
@@ -139,14 +165,15 @@ std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char
                        std::to_string(*free) + " bytes free");
 }
 
-std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path) {
+std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path, int threads) {
     const auto format = formatFromName(path);
     if (!format) return usageFailure("cannot tell the format of '" + path + "': name it .png or .bmp");
     if (auto problem = pictureLimitProblem(spec, *format)) return usageFailure(*problem);
     OutputFile out;
     if (!out.open(path)) return fileFailure(out.message());
     if (auto f = roomFor(out, pictureRawBytes(spec, *format), "the picture")) return f;
-    const bool written = *format == PictureFormat::Png ? writePicturePng(spec, out) : writePictureBmp(spec, out);
+    const bool written =
+        *format == PictureFormat::Png ? writePicturePng(spec, out, {threads}) : writePictureBmp(spec, out);
     // An unfinished picture is never put in place.
     if (!written) return fileFailure(out.failed() ? out.message() : "cannot encode " + path);
     if (!out.commit()) return fileFailure(out.message());

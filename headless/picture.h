@@ -33,12 +33,13 @@ constexpr int64_t kBitmapMaxSide = 32767;
 // Why the picture cannot be written in this format, or nothing.
 std::optional<std::string> pictureLimitProblem(const PictureSpec& spec, PictureFormat format);
 
-// Calls row(g, cells) for generations g = 0 .. height-1 in order.
+// Calls row(g, cells) for generations g = 0 .. height-1 in order, cells
+// (const uint8_t*, states 0..3) one byte each.
 template <typename RowFn>
 void growGenerations(const RuleTable& rule, const std::vector<int16_t>& line, int height, RowFn&& row);
 
 // Each cell `scale` times in a row: count * scale cells.
-void scaleCells(const int16_t* cells, size_t count, int scale, int16_t* out);
+void scaleCells(const uint8_t* cells, size_t count, int scale, uint8_t* out);
 
 // The picture as a two-bit indexed PNG with the four state colours.
 bool writePicturePng(const PictureSpec& spec, ByteSink& out, PngCompression compression = {});
@@ -57,6 +58,7 @@ std::optional<Failure> roomFor(const OutputFile& out, uint64_t bytes, const char
 // Writes the picture to `path` in the format its extension names, whole or
 // not at all; too large for the free space, it is refused before the work.
 // Nothing when it worked.
-std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path);
+// A PNG is compressed on `threads` threads.
+std::optional<Failure> renderPictureFile(const PictureSpec& spec, const std::string& path, int threads = 1);
 
 #include "headless/picture_grow.h"

@@ -43,7 +43,8 @@ Picture:
   --upwards            generation 0 at the bottom (--downwards: at the top)
   --scale K            each cell K x K pixels, 1-64 (default 1)
   --sheet COLUMNS      with --codes: one PNG of thumbnails, code under each
-  --threads N          threads for --codes (default: all cores)
+  --threads N          threads for --codes and for compressing a PNG
+                       (default: all cores)
   -o, --output FILE    .png (two-bit indexed) or .bmp (the program's export format),
                        written whole or not at all; '-': a PNG to standard output
   -h, --help           this text
@@ -240,12 +241,12 @@ std::optional<Failure> run(const Settings& s, std::ostream& out) {
             written = writeSheet(spec, s.threads, sink);
         } else {
             if (auto problem = pictureLimitProblem(look, PictureFormat::Png)) return usageFailure(*problem);
-            written = writePicturePng(look, sink);
+            written = writePicturePng(look, sink, {s.threads});
         }
         if (!written) return fileFailure("cannot write to standard output: " + sink.reason());
         return std::nullopt;
     }
-    if (!s.codesFile) return renderPictureFile(look, *s.output);
+    if (!s.codesFile) return renderPictureFile(look, *s.output, s.threads);
     if (!sheet) return renderEach(codes, look, *s.output, s.threads);
     SheetSpec spec{codes, look, *s.sheetColumns};
     return writeSheetFile(spec, *s.output, s.threads);

@@ -4,6 +4,8 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+
 #include "engine/rule_code.h"
 #include "headless/picture.h"
 #include "python/arguments.h"
@@ -25,9 +27,8 @@ py::array_t<uint8_t> evolve(py::handle rule, py::handle start, py::handle genera
     uint8_t* out = cells.mutable_data();
     {
         py::gil_scoped_release release;
-        growGenerations(table, line, rows, [&](int g, const int16_t* row) {
-            uint8_t* to = out + static_cast<size_t>(g) * static_cast<size_t>(width);
-            for (py::ssize_t i = 0; i < width; ++i) to[i] = static_cast<uint8_t>(row[i]);
+        growGenerations(table, line, rows, [&](int g, const uint8_t* row) {
+            std::copy(row, row + width, out + static_cast<size_t>(g) * static_cast<size_t>(width));
         });
     }
     return cells;

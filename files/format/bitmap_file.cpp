@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 uint32_t cellCount(int16_t lineWidth) { return lineWidth > 0 ? static_cast<uint32_t>(lineWidth) : 0; }
@@ -18,38 +14,6 @@ void put16(uint8_t* at, uint16_t v) {
 void put32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-
-uint8_t pair(int16_t high, int16_t low) { return static_cast<uint8_t>(((high & 0x0F) << 4) | (low & 0x0F)); }
-
-// Cells from `from` on, one pair at a time, then zeros up to the row's end.
-void packTail(const int16_t* cells, uint32_t width, uint32_t from, uint8_t* row, uint32_t rowBytes) {
-    uint32_t i = from;
-    for (; i + 1 < width; i += 2) row[i / 2] = pair(cells[i], cells[i + 1]);
-    if (i < width) row[i / 2] = pair(cells[i], 0);
-    const uint32_t used = (width + 1) / 2;
-    if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
-}
-
-#if defined(__SSE2__)
-// Sixteen cells at a time: narrow the cells to bytes, then fold each byte
-// pair into one byte as 16 * first + second.
-uint32_t packVector(const int16_t* cells, uint32_t width, uint8_t* row) {
-    const __m128i nibble = _mm_set1_epi16(0x000F);
-    uint32_t i = 0;
-    for (; i + 16 <= width; i += 16) {
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), nibble);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + 8)), nibble);
-        const __m128i bytes = _mm_packus_epi16(a, b);  // lane k: cell 2k | cell 2k+1 << 8
-        const __m128i folded =
-            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(bytes, nibble), 4), _mm_srli_epi16(bytes, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i / 2), _mm_packus_epi16(folded, folded));
-    }
-    return i;
-}
-#else
-// Elsewhere the plain loop does all of the row.
-uint32_t packVector(const int16_t*, uint32_t, uint8_t*) { return 0; }
-#endif
 
 }  // namespace
 
@@ -90,11 +54,19 @@ uint32_t bitmapRowOffset(int16_t generation, int16_t screenHeight, int16_t lineW
 }
 
 void packBitmapRow(const int16_t* cells, int16_t lineWidth, uint8_t* row) {
-    const uint32_t width = cellCount(lineWidth);
-    const uint32_t done = packVector(cells, width, row);
-    packTail(cells, width, done, row, bitmapRowBytes(lineWidth));
+    const uint32_t width = cellCount(lineWidth), used = (width + 1) / 2, rowBytes = bitmapRowBytes(lineWidth);
+    packFourBitRow(cells, width, row);
+    if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
+}
+
+void packBitmapRow(const uint8_t* cells, int16_t lineWidth, uint8_t* row) {
+    const uint32_t width = cellCount(lineWidth), used = (width + 1) / 2, rowBytes = bitmapRowBytes(lineWidth);
+    packFourBitRow(cells, width, row);
+    if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
 }
 
 void packBitmapRowPlain(const int16_t* cells, int16_t lineWidth, uint8_t* row) {
-    packTail(cells, cellCount(lineWidth), 0, row, bitmapRowBytes(lineWidth));
+    const uint32_t width = cellCount(lineWidth), used = (width + 1) / 2, rowBytes = bitmapRowBytes(lineWidth);
+    packFourBitRowPlain(cells, width, row);
+    if (rowBytes > used) std::memset(row + used, 0, rowBytes - used);
 }

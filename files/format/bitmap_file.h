@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/automaton.h"
+#include "files/format/row_pack.h"
 
 // File header (14), information header (40) and four colour entries (16).
 constexpr uint32_t kBitmapHeaderBytes = 70;
@@ -32,5 +33,6 @@ uint32_t bitmapRowOffset(int16_t generation, int16_t screenHeight, int16_t lineW
 // bytes: cell 2j in the high nibble of byte j, cell 2j+1 in the low one.
 // Nibbles past the last cell are 0. `row` must not overlap `cells`.
 void packBitmapRow(const int16_t* cells, int16_t lineWidth, uint8_t* row);
+void packBitmapRow(const uint8_t* cells, int16_t lineWidth, uint8_t* row);
 // The same one pair at a time, the reference for tests and benchmarks.
 void packBitmapRowPlain(const int16_t* cells, int16_t lineWidth, uint8_t* row);

@@ -1,23 +1,26 @@
-// Indexed-colour PNG, written row by row through zlib: no image is held in
-// memory, and nothing but zlib is needed.
+// Indexed-colour PNG, written row by row: the rows are gathered into bands
+// of about kPngBandBytes, each band compressed on its own (on worker
+// threads when asked for) and the bands written in order as one zlib
+// stream. The bytes do not depend on the number of threads. Memory holds a
+// few bands, never the whole image.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
-#include <zlib.h>
-
 #include "files/format/byte_sink.h"
+#include "files/format/row_pack.h"
 
-// How hard zlib works. Four-colour rows repeat short runs far more than
-// longer strings, so looking for runs only (Z_RLE) costs little in size and
-// saves most of the time zlib's usual search takes.
+// Rows go to a band until it holds this many bytes.
+constexpr size_t kPngBandBytes = 128 * 1024;
+
 struct PngCompression {
-    int level = 1;
-    int strategy = Z_RLE;
+    // Threads that compress, the calling one among them; it also makes the
+    // rows, and helps with the bands when it has made enough of them.
+    int threads = 1;
 };
-constexpr PngCompression kZlibDefaultCompression{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY};
 
 class PngWriter {
 public:
@@ -35,21 +38,33 @@ public:
     // The next row from the top, rowBytes() bytes. False once anything failed.
     bool row(const uint8_t* packed);
     // Ends the picture after its last row; false if rows are missing or a
-    // write failed.
+    // write failed. What a worker thread threw (a failed allocation) is
+    // thrown here or from row().
     bool finish();
 
 private:
-    bool chunk(const char type[4], const uint8_t* data, size_t size);
-    bool deflateInto(const uint8_t* data, size_t size, int flush);
+    struct Band;
+    class Workers;
+    // Bands of pictures written before, kept so that a picture's first
+    // bands need no fresh memory, which the system hands out slowly.
+    static std::unique_ptr<Band> takeBand();
+    static void keepBand(std::unique_ptr<Band> band);
+    static std::vector<std::unique_ptr<Band>>& keptBands();
+
+    bool chunk(const char type[4], std::span<const uint8_t> a, std::span<const uint8_t> b = {},
+               std::span<const uint8_t> c = {});
+    // Makes current_ a new band, its history from the end of `before`.
+    void startBand(const Band* before);
+    // Writes the bands at the front that are done; with `wait`, all of them.
+    bool writeDone(bool wait);
 
     ByteSink& out_;
     uint32_t width_, height_, rowsWritten_ = 0;
     int bitDepth_;
-    bool ok_ = true, streamOpen_ = false;
-    z_stream stream_{};
-    std::vector<uint8_t> idat_;
+    size_t rowDistance_;  // bytes from a place in a row to the same place in the next, filter byte included
+    bool ok_ = true, headerWritten_ = false;
+    uint32_t adler_ = 1;
+    std::unique_ptr<Band> current_;
+    std::vector<std::unique_ptr<Band>> spare_;
+    std::unique_ptr<Workers> workers_;
 };
-
-// Four cells (states 0..3) to a byte, most significant bits first, as a
-// two-bit PNG row: (count + 3) / 4 bytes, the bits past the last cell 0.
-void packTwoBitRow(const int16_t* cells, size_t count, uint8_t* out);

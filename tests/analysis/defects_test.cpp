@@ -51,27 +51,13 @@ struct Reference {
             for (int i = 0; i < width; ++i) d[size_t(i)] = defect(t, i);
             return d;
         };
-        double cells = 0, count = 0, paired = 0, chance = 0, changed = 0, held = 0;
+        double cells = 0, count = 0, paired = 0, chance = 0;
         std::vector<double> overlap(2 * kDefectLag + 1);
         std::vector<std::pair<std::vector<bool>, std::vector<bool>>> pairs;
-        std::vector<bool> block(static_cast<size_t>(width)), last;
-        int blockOf = -1;
         for (int t : looked) {
             const auto d = defects(t);
             cells += width;
             count += double(std::count(d.begin(), d.end(), true));
-            const int b = (lastRow - t) / kDefectLag;
-            if (b != blockOf) {
-                if (blockOf >= 0 && !last.empty())
-                    for (int i = 0; i < width; ++i) {
-                        changed += block[size_t(i)] != last[size_t(i)];
-                        held += block[size_t(i)];
-                    }
-                if (blockOf >= 0) last = block;
-                block.assign(size_t(width), false);
-                blockOf = b;
-            }
-            for (int i = 0; i < width; ++i) block[size_t(i)] = block[size_t(i)] || d[size_t(i)];
             const auto before = defects(t - kDefectLag);
             const double n = double(std::count(d.begin(), d.end(), true));
             paired += n;
@@ -81,14 +67,8 @@ struct Reference {
                     overlap[size_t(s + kDefectLag)] += d[size_t(i)] && before[size_t(((i - s) % width + width) % width)];
             pairs.emplace_back(d, before);
         }
-        if (!last.empty())
-            for (int i = 0; i < width; ++i) {
-                changed += block[size_t(i)] != last[size_t(i)];
-                held += block[size_t(i)];
-            }
         DefectStats s;
         s.share = count / cells;
-        s.turnover = held > 0 ? changed / held : 0;
         if (paired == 0) return s;
         const int best = int(std::max_element(overlap.begin(), overlap.end()) - overlap.begin());
         s.coherence = std::clamp((overlap[size_t(best)] - chance) / (paired - chance), 0.0, 1.0);
@@ -131,7 +111,6 @@ TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
             const std::string what = std::to_string(c.code) + " at width " + std::to_string(c.width) +
                                      ", kernel " + std::to_string(int(k));
             EXPECT_DOUBLE_EQ(got.share, want.share) << what;
-            EXPECT_DOUBLE_EQ(got.turnover, want.turnover) << what;
             EXPECT_DOUBLE_EQ(got.coherence, want.coherence) << what;
             EXPECT_DOUBLE_EQ(got.crossing, want.crossing) << what;
         }
@@ -161,7 +140,6 @@ TEST(Defects, PicturesReadAsTheirMotion) {
     EXPECT_LT(drift.share, 0.1);
     EXPECT_GT(drift.coherence, 0.9);
     EXPECT_EQ(drift.crossing, 0.0);
-    EXPECT_GT(drift.turnover, 0.5);
     // Gliders going both ways through each other: a second motion crosses the first.
     const DefectStats both = tracked(drawn(w, n, [&](int t, int i) {
         return (wrap(i - t) % 80 < 2) ? 3 : (wrap(i + t) % 64 < 2) ? 2 : 0;
@@ -169,16 +147,40 @@ TEST(Defects, PicturesReadAsTheirMotion) {
     EXPECT_GT(both.crossing, 0.3);
     uint32_t seed = 7;
     auto random = [&seed] { return int((seed = seed * 1103515245u + 12345u) >> 16 & 0x7FFF); };
-    // A band of noise that stays in place: defects that stand still, as the
-    // classifier counts it (only the band's edges flicker).
+    // A band of noise that stays in place: defects that stand still, all
+    // carried by the motion "none".
     const DefectStats band = tracked(drawn(w, n, [&](int, int i) { return i >= 100 && i < 110 ? random() % 4 : 0; }),
                                      100, n - 1);
     EXPECT_GT(band.share, 0.0);
-    EXPECT_LT(band.turnover, ClassThresholds{}.movingDefects);
-    // Specks strewn anywhere: defects that follow no common motion.
+    EXPECT_GT(band.coherence, 0.9);
+    EXPECT_LT(band.crossing, ClassThresholds{}.crossingDefects);
+    // Specks strewn anywhere: defects that follow no common motion (a speck
+    // that happens to repeat one within 32 rows above it passes for
+    // background, the others do not).
     const DefectStats specks = tracked(drawn(w, n, [&](int, int) { return random() % 40 == 0 ? 1 : 0; }), 100, n - 1);
-    EXPECT_GT(specks.share, 0.1);
+    EXPECT_GT(specks.share, 0.05);
     EXPECT_LT(specks.coherence, 0.1);
+}
+
+TEST(Defects, AChangeSpreadsAtFullSpeedInAnAdditiveRuleAndNotAtAllWhereEverythingDies) {
+    std::vector<int16_t> line(64);
+    uint32_t seed = 99;
+    for (auto& cell : line) cell = int16_t((seed = seed * 1103515245u + 12345u) >> 16 & 3);
+    RuleProbe probe(64, 64, 24);
+    ASSERT_EQ(probe.spreadSteps(), 16);
+    // The sum modulo 4: a change moves out one cell a generation each way,
+    // with the edge of its cone always changed, so every arc is 2 x 16 + 1.
+    const RuleTable additive = ruleFromCode(codeFromRule({0, 1, 2, 3, 0, 1, 2, 3, 0, 1}));
+    probe.run(additive, line);
+    EXPECT_EQ(probe.spread(additive), 1.0);
+    const RuleTable dies = ruleFromCode(0);
+    probe.run(dies, line);
+    EXPECT_EQ(probe.spread(dies), 0.0);
+    // On a ring too small for a whole cone, the arc is still the ring's at most.
+    RuleProbe tiny(4, 8, 4);
+    tiny.run(additive, {1, 2, 3, 0});
+    EXPECT_GE(tiny.spread(additive), 0.0);
+    EXPECT_LE(tiny.spread(additive), 1.0);
 }
 
 }  // namespace

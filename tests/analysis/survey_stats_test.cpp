@@ -3,6 +3,7 @@
 #include "analysis/survey_stats.h"
 
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,57 @@ TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
         EXPECT_EQ(a.defects, b.defects) << digits;
         EXPECT_EQ(a.probed, b.probed) << digits;
         EXPECT_EQ(a.probe.share, b.probe.share) << digits;
-        EXPECT_EQ(a.probe.turnover, b.probe.turnover) << digits;
         EXPECT_EQ(a.probe.coherence, b.probe.coherence) << digits;
         EXPECT_EQ(a.probe.crossing, b.probe.crossing) << digits;
+        EXPECT_EQ(a.spread, b.spread) << digits;
         EXPECT_EQ(a.complexity, b.complexity) << digits;
         EXPECT_EQ(a.ruleClass, b.ruleClass) << digits;
         EXPECT_EQ(classify(a, params), a.ruleClass) << digits;
+    }
+}
+
+// The class of probed statistics, each case one step from a complex line.
+TEST(SurveyStats, TheClassTestsComeInTheirOrder) {
+    const SurveyParams params;
+    RuleStats meeting;
+    meeting.defects = 0.2;
+    meeting.probed = true;
+    meeting.probe = {0.1, 0.5, 0.3};
+    struct Case {
+        const char* what;
+        void (*change)(RuleStats&);
+        RuleClass want;
+    };
+    const Case cases[] = {
+        {"crossing defects on a background", [](RuleStats&) {}, RuleClass::Complex},
+        {"a change that spreads slowly", [](RuleStats& s) { s.spread = 0.2; }, RuleClass::Complex},
+        {"a change that spreads fast", [](RuleStats& s) { s.spread = 0.8; }, RuleClass::Disordered},
+        {"fast spread in a short cycle", [](RuleStats& s) { s.spread = 0.8, s.cycleAt = 100, s.period = 2; },
+         RuleClass::Periodic},
+        {"a short cycle, defects in many motions", [](RuleStats& s) { s.cycleAt = 100, s.period = 2; },
+         RuleClass::Complex},
+        {"a short cycle, defects sorted into one drift",
+         [](RuleStats& s) { s.cycleAt = 100, s.period = 2, s.probe.coherence = 0.9; }, RuleClass::Periodic},
+        {"one drift in a long cycle", [](RuleStats& s) { s.cycleAt = 100, s.period = 40, s.probe.coherence = 0.9; },
+         RuleClass::Complex},
+        {"defects that drift together", [](RuleStats& s) { s.probe.crossing = 0.01; }, RuleClass::Periodic},
+        {"defects in no common motion", [](RuleStats& s) { s.probe.coherence = 0.1; }, RuleClass::Disordered},
+        {"mostly defects", [](RuleStats& s) { s.probe.share = 0.7; }, RuleClass::Disordered},
+        {"almost no defects", [](RuleStats& s) { s.probe.share = 0.001; }, RuleClass::Periodic},
+        {"not probed, mostly defects", [](RuleStats& s) { s.probed = false, s.defects = 0.7; }, RuleClass::Disordered},
+        {"not probed, settled", [](RuleStats& s) { s.probed = false, s.defects = 0.01; }, RuleClass::Periodic},
+        {"uniform", [](RuleStats& s) { s.uniformAt = 10; }, RuleClass::Uniform},
+    };
+    for (const Case& c : cases) {
+        RuleStats s = meeting;
+        c.change(s);
+        EXPECT_EQ(classify(s, params), c.want) << c.what;
+        // Only what is complex scores much; a sorted or fast line scores nothing.
+        if (c.want == RuleClass::Complex) {
+            EXPECT_GT(complexityScore(s), 50.0) << c.what;
+        } else if (std::string(c.what).find("sorted") != std::string::npos || s.spread > 0.6) {
+            EXPECT_EQ(complexityScore(s), 0.0) << c.what;
+        }
     }
 }
 

@@ -77,13 +77,19 @@ TEST(BitmapFile, FastPackingMatchesThePlainLoopForEveryWidthAndWritesOnlyTheRow)
     std::vector<int> widths;
     for (int w = 2; w <= 80; ++w) widths.push_back(w);
     for (int w : {639, 640, 1023, 1024, 1920, 3839, 3840}) widths.push_back(w);
+    // The exports grow their lines one byte a cell.
+    const std::vector<uint8_t> narrow(cells.begin(), cells.end());
     for (int w : widths) {
         const size_t bytes = bitmapRowBytes(static_cast<int16_t>(w));
-        std::vector<uint8_t> fast(bytes + 16, 0xAA), plain(bytes + 16, 0x55);
+        std::vector<uint8_t> fast(bytes + 16, 0xAA), fromBytes(bytes + 16, 0xAA), plain(bytes + 16, 0x55);
         packBitmapRow(cells.data() + 1, static_cast<int16_t>(w), fast.data());
+        packBitmapRow(narrow.data() + 1, static_cast<int16_t>(w), fromBytes.data());
         packBitmapRowPlain(cells.data() + 1, static_cast<int16_t>(w), plain.data());
         ASSERT_TRUE(std::equal(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(bytes), plain.begin())) << w;
+        ASSERT_TRUE(std::equal(fromBytes.begin(), fromBytes.begin() + static_cast<std::ptrdiff_t>(bytes), plain.begin()))
+            << w;
         for (size_t i = bytes; i < fast.size(); ++i) ASSERT_EQ(fast[i], 0xAA) << w << " wrote past its row";
+        for (size_t i = bytes; i < fromBytes.size(); ++i) ASSERT_EQ(fromBytes[i], 0xAA) << w << " wrote past its row";
         for (size_t j = 0; j < bytes; ++j) {
             const size_t c = 2 * j;
             const int hi = c < static_cast<size_t>(w) ? cells[1 + c] : 0;

@@ -97,7 +97,10 @@ TEST_F(Render, PngAndBmpDecodeToTheCellsAtEveryScaleAndOrientation) {
     };
     for (const Case& c : {Case{37, 23, 1, false, "random", "a.png"}, Case{37, 23, 3, true, "0112:repeat", "b.png"},
                           Case{5, 4, 2, true, "single", "c.png"}, Case{9, 5, 2, true, "2301:centre", "d.bmp"},
-                          Case{33, 7, 3, false, "random", "e.bmp"}}) {
+                          Case{33, 7, 3, false, "random", "e.bmp"},
+                          // Rows of 2000 bytes, written in blocks of 131: one
+                          // boundary falls between a generation's two rows.
+                          Case{2000, 100, 2, false, "random", "f.bmp"}}) {
         SCOPED_TRACE(c.file);
         std::vector<std::string> args = {"--code", "245028", "--colours", "4,2,FF8000,#123456", "--width",
                                          std::to_string(c.width), "--height", std::to_string(c.height), "--scale",

@@ -1,0 +1,517 @@
+#include "files/format/deflate_band.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The literal/length alphabet, and two symbols of our own for the two
+// distances a match can have: the byte before and the row above. A token
+// is a symbol and, above bit 9, the value of its extra bits (at most 5).
+constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kLengthCodes = 19;
+constexpr int kEndOfBlock = 256, kRunDistance = 286, kRowDistance = 287, kSymbols = 288;
+constexpr int kTokenShift = 9;
+constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
+// A row match costs a longer distance code and its extra bits: it pays from
+// four bytes on.
+constexpr size_t kMinRowMatch = 4;
+// The codes of a band are made from the symbols of one stretch in eight:
+// the whole band is coded in one pass, as it is scanned.
+constexpr size_t kSampleStretch = 4096, kSampleEvery = 8;
+
+// Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
+struct LengthTable {
+    std::array<uint16_t, kMaxMatch + 1> token{};
+    std::array<uint8_t, kSymbols> extraBits{};
+};
+
+constexpr LengthTable makeLengthTable() {
+    LengthTable t{};
+    constexpr uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    constexpr uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    for (int s = 0; s < 29; ++s) {
+        t.extraBits[static_cast<size_t>(257 + s)] = extra[s];
+        const int end = s == 28 ? 259 : base[s] + (1 << extra[s]);
+        for (int len = base[s]; len < end && len <= 258; ++len)
+            t.token[static_cast<size_t>(len)] = static_cast<uint16_t>((257 + s) | (len - base[s]) << kTokenShift);
+    }
+    return t;
+}
+constexpr LengthTable kLengths = makeLengthTable();
+const LengthTable& lengthTable() { return kLengths; }
+
+struct DistanceCode {
+    uint8_t symbol, extraBits;
+    uint16_t extra;
+};
+
+DistanceCode distanceCode(size_t distance) {
+    static const uint16_t base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int s = 29;
+    while (base[s] > distance) --s;
+    return {static_cast<uint8_t>(s), static_cast<uint8_t>(s < 4 ? 0 : s / 2 - 1),
+            static_cast<uint16_t>(distance - base[s])};
+}
+
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// How many bytes from a equal those from b, up to `most`.
+size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
+    size_t n = 0;
+    for (; n + 8 <= most; n += 8) {
+        const uint64_t x = load64(a + n) ^ load64(b + n);
+        if (x != 0) return n + static_cast<size_t>(__builtin_ctzll(x)) / 8;
+    }
+    while (n < most && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Bit k set where a[k] == b[k], for k below 16.
+uint32_t equalMask(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+#else
+    uint32_t mask = 0;
+    for (int k = 0; k < 16; ++k) mask |= uint32_t{a[k] == b[k]} << k;
+    return mask;
+#endif
+}
+
+// The length of the match that bits k on of `mask` (bit j: the byte at
+// i + j equals the one it would repeat) start, carried on past the 32 bytes
+// the mask covers where all of them match; at most `most`.
+size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
+    const size_t inMask = static_cast<size_t>(__builtin_ctzll(~(uint64_t{mask} >> k)));
+    if (inMask >= most) return most;
+    if (inMask < static_cast<size_t>(32 - k)) return inMask;
+    return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
+}
+
+
+// The symbol of a literal or length, or one of our two distance symbols, and
+// its extra bits' value.
+struct Symbol {
+    uint32_t symbol, extra;
+};
+Symbol lengthSymbol(size_t length) {
+    const uint16_t token = lengthTable().token[length];
+    return {token & ((1u << kTokenShift) - 1u), static_cast<uint32_t>(token >> kTokenShift)};
+}
+
+// Greedy matching, the same whatever a scan's findings go to: at each byte
+// the longer of the run and the row match, else a literal. Sixteen places
+// at a time are tested for a match's start. Scans the bytes from `from` to
+// `to` of data, whose `history` bytes before data may be repeated too;
+// matches end at `to`.
+template <typename Sink>
+void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
+    const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
+    // Positions from which each kind of match has its bytes to repeat.
+    const size_t runFrom = history >= 1 ? 0 : 1;
+    const size_t rowFrom = !rows ? SIZE_MAX : rowDistance > history ? rowDistance - history : 0;
+    size_t i = from;
+    if (i < runFrom && i < to) {
+        sink.literals(data + i, 1);
+        ++i;
+    }
+    while (i + 32 <= to) {
+        const uint32_t run = equalMask(data + i, data + i - 1) | equalMask(data + i + 16, data + i + 15) << 16;
+        const uint32_t row = i >= rowFrom ? equalMask(data + i, data + i - rowDistance) |
+                                                equalMask(data + i + 16, data + i + 16 - rowDistance) << 16
+                                          : 0;
+        const uint32_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFF;
+        if (start == 0) {
+            sink.literals16(data + i);
+            i += 16;
+            continue;
+        }
+        const int k = __builtin_ctz(start);
+        sink.literalsBefore(data + i, k);
+        i += static_cast<size_t>(k);
+        const size_t most = std::min(kMaxMatch, to - i);
+        const size_t byRun = maskedLength(run, k, data + i, 1, most);
+        const size_t byRow = row != 0 ? maskedLength(row, k, data + i, rowDistance, most) : 0;
+        const bool byRows = byRow >= kMinRowMatch && byRow > byRun;
+        const size_t length = byRows ? byRow : byRun;
+        sink.match(length, byRows);
+        i += length;
+    }
+    // The last bytes one at a time.
+    while (i < to) {
+        const size_t most = std::min(kMaxMatch, to - i);
+        const size_t byRun = i >= runFrom ? matchLength(data + i, data + i - 1, most) : 0;
+        const size_t byRow = i >= rowFrom ? matchLength(data + i, data + i - rowDistance, most) : 0;
+        if (byRow >= kMinRowMatch && byRow > byRun) {
+            sink.match(byRow, true);
+            i += byRow;
+        } else if (byRun >= kMinMatch) {
+            sink.match(byRun, false);
+            i += byRun;
+        } else {
+            sink.literals(data + i, 1);
+            ++i;
+        }
+    }
+}
+
+// How often each symbol occurs, in four tables so that a run of one
+// literal does not wait on its own increments.
+struct Counter {
+    uint32_t counts[4][kSymbols] = {};
+    void literals16(const uint8_t* p) {
+        for (int k = 0; k < 16; k += 4) {
+            ++counts[0][p[k]];
+            ++counts[1][p[k + 1]];
+            ++counts[2][p[k + 2]];
+            ++counts[3][p[k + 3]];
+        }
+    }
+    void literals(const uint8_t* p, size_t n) {
+        for (size_t k = 0; k < n; ++k) ++counts[k & 3][p[k]];
+    }
+    void literalsBefore(const uint8_t* p, int n) { literals(p, static_cast<size_t>(n)); }
+    void match(size_t length, bool byRow) {
+        ++counts[0][lengthSymbol(length).symbol];
+        ++counts[1][byRow ? kRowDistance : kRunDistance];
+    }
+    uint32_t total(int symbol) const {
+        return counts[0][symbol] + counts[1][symbol] + counts[2][symbol] + counts[3][symbol];
+    }
+};
+
+// Huffman code lengths of at most `limit` bits for the symbols counted in
+// freq; a symbol never seen gets 0. At least two symbols get a code, so
+// that the code is complete even where one symbol (or none) occurs.
+void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
+    std::fill(lengths, lengths + n, 0);
+    // Symbols in ascending count (ties by symbol), as count << 9 | symbol.
+    std::vector<uint64_t> keys;
+    for (int s = 0; s < n; ++s)
+        if (freq[s] > 0) keys.push_back(uint64_t{freq[s]} << 9 | static_cast<uint64_t>(s));
+    for (int s = 0; s < n && keys.size() < 2; ++s)
+        if (freq[s] == 0) keys.push_back(uint64_t{1} << 9 | static_cast<uint64_t>(s));
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<int>(keys[k] & 511);
+    const size_t m = order.size();
+    // Two queues: the leaves in ascending weight, and the inner nodes, which
+    // are made in ascending weight too.
+    std::vector<uint64_t> w(2 * m - 1);
+    std::vector<size_t> parent(2 * m - 1, 0);
+    for (size_t k = 0; k < m; ++k) w[k] = keys[k] >> 9;
+    size_t leaf = 0, inner = m;
+    for (size_t next = m; next < 2 * m - 1; ++next) {
+        for (int pick = 0; pick < 2; ++pick) {
+            const bool takeLeaf = leaf < m && (inner >= next || w[leaf] <= w[inner]);
+            const size_t node = takeLeaf ? leaf++ : inner++;
+            w[next] += w[node];
+            parent[node] = next;
+        }
+    }
+    // Depths from the root (the last node) down; then how many leaves lie
+    // at each depth, the deepest counted at the limit for now.
+    std::vector<int> depth(2 * m - 1, 0);
+    std::array<int, 16> count{};
+    for (size_t node = 2 * m - 1; node-- > 0;) {
+        if (node + 1 < 2 * m - 1) depth[node] = depth[parent[node]] + 1;
+        if (node < m) ++count[static_cast<size_t>(std::min(depth[node], limit))];
+    }
+    // Leaves moved up to the limit overfill the code: take a leaf from the
+    // limit and put it, with a leaf from the deepest shorter length, one
+    // level below that one, until the code is exactly full.
+    uint64_t kraft = 0;
+    for (int len = 1; len <= limit; ++len) kraft += uint64_t(count[size_t(len)]) << (limit - len);
+    while (kraft > (uint64_t{1} << limit)) {
+        --count[size_t(limit)];
+        for (int len = limit - 1; len > 0; --len)
+            if (count[size_t(len)] > 0) {
+                --count[size_t(len)];
+                count[size_t(len + 1)] += 2;
+                break;
+            }
+        --kraft;
+    }
+    // The least frequent symbols get the longest codes.
+    size_t k = 0;
+    for (int len = limit; len >= 1; --len)
+        for (int c = 0; c < count[size_t(len)]; ++c) lengths[order[k++]] = static_cast<uint8_t>(len);
+}
+
+// Canonical codes for the lengths, bit-reversed as DEFLATE sends them.
+void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
+    uint16_t count[16] = {}, next[16] = {};
+    for (int s = 0; s < n; ++s) ++count[lengths[s]];
+    count[0] = 0;
+    for (int bits = 1, code = 0; bits < 16; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = static_cast<uint16_t>(code);
+    }
+    for (int s = 0; s < n; ++s) {
+        const int len = lengths[s];
+        if (len == 0) continue;
+        uint32_t code = next[len]++, reversed = 0;
+        for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+        codes[s] = static_cast<uint16_t>(reversed);
+    }
+}
+
+// Bits in DEFLATE's order, least significant first, into a buffer sized
+// beforehand for the worst case plus 8 bytes: every put stores a whole
+// word and moves on by the bytes it completed.
+class BitWriter {
+public:
+    // The writer's state, to be held in registers through a long loop.
+    struct State {
+        uint8_t* out;
+        uint64_t buffer = 0;
+        int count = 0;  // bits held, always below 8 between calls
+
+        // At most 56 bits at once, so that the held bits and these fit a word.
+        void put(uint64_t value, int bits) {
+            buffer |= value << count;
+            count += bits;
+            std::memcpy(out, &buffer, 8);
+            out += count >> 3;
+            buffer >>= count & ~7;
+            count &= 7;
+        }
+    };
+
+    explicit BitWriter(uint8_t* out) : s_{out} {}
+    void put(uint64_t value, int bits) { s_.put(value, bits); }
+    // Pads with 0 bits to the next byte.
+    void align() {
+        if (s_.count > 0) put(0, 8 - s_.count);
+    }
+    void bytes(const uint8_t* p, size_t n) {
+        if (n == 0) return;  // an empty band may come with no buffer at all
+        std::memcpy(s_.out, p, n);
+        s_.out += n;
+    }
+    uint8_t* end() const { return s_.out; }
+    State state() const { return s_; }
+    void setState(const State& s) { s_ = s; }
+
+private:
+    State s_;
+};
+
+// A stored block's header, the writer left on a byte boundary.
+void storedHeader(BitWriter& w, bool final, size_t length) {
+    w.put(final ? 1 : 0, 1);
+    w.put(0, 2);
+    w.align();
+    const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                             static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)};
+    w.bytes(head, 4);
+}
+
+size_t storedBytes(size_t size) { return size + 5 * std::max<size_t>(1, (size + kMaxStored - 1) / kMaxStored); }
+
+const uint8_t kLengthOrder[kLengthCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// A dynamic block's codes: per symbol its code (a length's extra bits go
+// above it; a distance symbol's code holds its extra bits already) and how
+// wide code and extra bits are together; and the table of both codes'
+// lengths, run-length coded with the code-length alphabet.
+struct Codes {
+    std::array<uint32_t, kSymbols> code{};
+    std::array<uint8_t, kSymbols> codeBits{}, width{};
+    int literalCount = 257, distanceCount = 1, lengthCount = 4;
+    std::vector<std::pair<uint8_t, uint8_t>> items;  // code-length symbol, its extra bits' value
+    uint8_t lengthLengths[kLengthCodes] = {};
+    uint16_t lengthCodes[kLengthCodes] = {};
+};
+
+// Codes for symbol counts taken from part of a band: every literal and
+// length gets a code, so that the whole band can be coded with them.
+void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
+    const LengthTable& lengths = lengthTable();
+    // The two distances' codes in the distance alphabet.
+    const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
+    const DistanceCode run = distanceCode(1);
+    const DistanceCode row = rows ? distanceCode(rowDistance) : run;
+    uint32_t literalFreq[kLiteralCodes], distanceFreq[kDistanceCodes] = {};
+    for (int s = 0; s < kLiteralCodes; ++s) literalFreq[s] = counted.total(s) + 1;
+    distanceFreq[run.symbol] += counted.total(kRunDistance) + 1;
+    if (rows) distanceFreq[row.symbol] += counted.total(kRowDistance) + 1;
+    uint8_t literalLengths[kLiteralCodes], distanceLengths[kDistanceCodes];
+    uint16_t literalCodes[kLiteralCodes] = {}, distanceCodes[kDistanceCodes] = {};
+    codeLengths(literalFreq, kLiteralCodes, 15, literalLengths);
+    codeLengths(distanceFreq, kDistanceCodes, 15, distanceLengths);
+    canonicalCodes(literalLengths, kLiteralCodes, literalCodes);
+    canonicalCodes(distanceLengths, kDistanceCodes, distanceCodes);
+
+    for (int s = 0; s < kLiteralCodes; ++s) {
+        c.code[size_t(s)] = literalCodes[s];
+        c.codeBits[size_t(s)] = literalLengths[s];
+        c.width[size_t(s)] = static_cast<uint8_t>(literalLengths[s] + lengths.extraBits[size_t(s)]);
+    }
+    for (const auto& [symbol, d] : {std::pair{kRunDistance, run}, std::pair{kRowDistance, row}}) {
+        c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint32_t{d.extra} << distanceLengths[d.symbol];
+        c.width[size_t(symbol)] = static_cast<uint8_t>(distanceLengths[d.symbol] + d.extraBits);
+    }
+
+    for (c.literalCount = kLiteralCodes; c.literalCount > 257 && literalLengths[c.literalCount - 1] == 0;)
+        --c.literalCount;
+    for (c.distanceCount = kDistanceCodes; c.distanceCount > 1 && distanceLengths[c.distanceCount - 1] == 0;)
+        --c.distanceCount;
+    std::vector<uint8_t> all(literalLengths, literalLengths + c.literalCount);
+    all.insert(all.end(), distanceLengths, distanceLengths + c.distanceCount);
+    uint32_t freq[kLengthCodes] = {};
+    auto item = [&](int symbol, size_t extra) {
+        c.items.emplace_back(static_cast<uint8_t>(symbol), static_cast<uint8_t>(extra));
+        ++freq[symbol];
+    };
+    for (size_t i = 0; i < all.size();) {
+        const uint8_t len = all[i];
+        size_t run = 1;
+        while (i + run < all.size() && all[i + run] == len) ++run;
+        i += run;
+        if (len == 0) {
+            for (; run >= 11; run -= std::min<size_t>(run, 138)) item(18, std::min<size_t>(run, 138) - 11);
+            if (run >= 3) {
+                item(17, run - 3);
+                run = 0;
+            }
+        } else {
+            item(len, 0);
+            --run;
+            for (; run >= 3; run -= std::min<size_t>(run, 6)) item(16, std::min<size_t>(run, 6) - 3);
+        }
+        for (; run > 0; --run) item(len, 0);
+    }
+    codeLengths(freq, kLengthCodes, 7, c.lengthLengths);
+    canonicalCodes(c.lengthLengths, kLengthCodes, c.lengthCodes);
+    for (c.lengthCount = kLengthCodes; c.lengthCount > 4 && c.lengthLengths[kLengthOrder[c.lengthCount - 1]] == 0;)
+        --c.lengthCount;
+}
+
+void writeHeader(BitWriter& w, const Codes& c, bool final) {
+    w.put(final ? 1 : 0, 1);
+    w.put(2, 2);
+    w.put(static_cast<uint32_t>(c.literalCount - 257), 5);
+    w.put(static_cast<uint32_t>(c.distanceCount - 1), 5);
+    w.put(static_cast<uint32_t>(c.lengthCount - 4), 4);
+    for (int i = 0; i < c.lengthCount; ++i) w.put(c.lengthLengths[kLengthOrder[i]], 3);
+    for (const auto& [symbol, extra] : c.items)
+        w.put(c.lengthCodes[symbol] | uint32_t{extra} << c.lengthLengths[symbol],
+              c.lengthLengths[symbol] + kLengthExtraBits[symbol]);
+}
+
+// Codes what a scan finds straight into the bits. Literals go three to a
+// put (at most 45 bits); a match's length code, extra bits and distance
+// (at most 20 + 14 bits) one.
+struct Emitter {
+    BitWriter::State s;
+    const uint32_t* code;
+    const uint8_t* codeBits;
+    const uint8_t* width;
+
+    void three(const uint8_t* p) {
+        const uint32_t a = p[0], b = p[1], d = p[2];
+        const int wa = width[a], wb = width[b];
+        s.put(code[a] | uint64_t{code[b]} << wa | uint64_t{code[d]} << (wa + wb), wa + wb + width[d]);
+    }
+    void literals16(const uint8_t* p) {
+        three(p);
+        three(p + 3);
+        three(p + 6);
+        three(p + 9);
+        three(p + 12);
+        s.put(code[p[15]], width[p[15]]);
+    }
+    void literals(const uint8_t* p, size_t n) {
+        size_t k = 0;
+        for (; k + 3 <= n; k += 3) three(p + k);
+        for (; k < n; ++k) s.put(code[p[k]], width[p[k]]);
+    }
+    // The first n (0..15) of sixteen bytes, without a branch on n: the
+    // others are coded with no bits. Matches come often and the literals
+    // before them are few, so a loop's end would be mispredicted each time.
+    void literalsBefore(const uint8_t* p, int n) {
+        auto group = [&](int j) {
+            const uint32_t a = p[j], b = p[j + 1], d = p[j + 2];
+            const uint32_t ka = j < n ? ~0u : 0u, kb = j + 1 < n ? ~0u : 0u, kd = j + 2 < n ? ~0u : 0u;
+            const int wa = width[a] & static_cast<int>(ka), wb = width[b] & static_cast<int>(kb);
+            const int wd = width[d] & static_cast<int>(kd);
+            s.put((code[a] & ka) | uint64_t{code[b] & kb} << wa | uint64_t{code[d] & kd} << (wa + wb), wa + wb + wd);
+        };
+        group(0);
+        group(3);
+        if (n > 6) {
+            group(6);
+            group(9);
+            group(12);
+        }
+    }
+    void match(size_t length, bool byRow) {
+        const Symbol l = lengthSymbol(length);
+        const int distance = byRow ? kRowDistance : kRunDistance;
+        const int w = width[l.symbol];
+        s.put((code[l.symbol] | uint64_t{l.extra} << codeBits[l.symbol]) | uint64_t{code[distance]} << w,
+              w + width[distance]);
+    }
+};
+
+}  // namespace
+
+void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
+    // (libdeflate's checksums give their start value for a null buffer.)
+    out.adler = size > 0 ? static_cast<uint32_t>(libdeflate_adler32(1, data, size)) : 1;
+    // The codes come from a sample: one stretch in kSampleEvery (all of a
+    // small band).
+    Counter counter;
+    for (size_t at = 0; at < size; at += kSampleStretch * kSampleEvery)
+        scan(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
+    Codes codes;
+    buildCodes(counter, rowDistance, codes);
+    // Room for the coded band at its worst (15 bits a literal, less a byte
+    // in a match), its table, an empty block after it and the bit writer's
+    // last whole word; the stored form takes less.
+    const size_t room = 2 * size + 1024;
+    if (out.buffer.size() < room) out.buffer.resize(room);
+    BitWriter w(out.buffer.data());
+    writeHeader(w, codes, last);
+    Emitter emit{w.state(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
+    scan(data, 0, size, history, rowDistance, emit);
+    w.setState(emit.s);
+    w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
+    if (!last) storedHeader(w, false, 0);
+    w.align();
+    if (static_cast<size_t>(w.end() - out.buffer.data()) > storedBytes(size)) {
+        // Coding did not pay: the band as it is.
+        BitWriter stored(out.buffer.data());
+        size_t done = 0;
+        do {
+            const size_t chunk = std::min(kMaxStored, size - done);
+            storedHeader(stored, last && done + chunk == size, chunk);
+            stored.bytes(data + done, chunk);
+            done += chunk;
+        } while (done < size);
+        w = stored;
+    }
+    out.size = static_cast<size_t>(w.end() - out.buffer.data());
+}
+
+uint32_t adlerJoin(uint32_t first, uint32_t second, size_t secondSize) {
+    return static_cast<uint32_t>(adler32_combine(first, second, static_cast<z_off_t>(secondSize)));
+}
