@@ -1,8 +1,10 @@
 #include "app/newrun.h"
 
+#include "atlas/atlas.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 void newRun() {
     AutomatonState& a = automaton;
@@ -24,6 +26,7 @@ void newRun() {
     default: break;
     }
     setTitleRuleOnly();
+    recordRule();
     switch (a.startLineType) {
     case StartFixed: break;
     case StartManual: {
@@ -43,4 +46,5 @@ void newRun() {
     farCopy(a.pageLine, a.startLine, bytes);
     farCopy(a.currentLine, a.pageLine, bytes);
     a.runState = Running;
+    atlasSeesChanges();
 }

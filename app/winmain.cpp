@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/newrun.h"
+#include "atlas/atlas.h"
 #include "controls/gauge.h"
 #include "controls/toolbar.h"
 #include "dialogs/dialogs.h"
@@ -17,6 +18,7 @@
 #include "mainwin/zoom.h"
 #include "platform/rows.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ void registerClasses(HINSTANCE instance) {
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "ButtonBar";
     RegisterClass(&wc);
+    registerAtlasClasses(instance);
 }
 
 bool allocateLines() {
@@ -148,6 +151,7 @@ bool startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    recordRule();
     createMainToolbar();
     automaton.topRow = static_cast<int16_t>(2 + toolbarClientBottom());
     automaton.drawRow = automaton.topRow;
@@ -163,8 +167,11 @@ bool dispatchOneMessage(bool* quit, int* exitCode) {
         *exitCode = static_cast<int>(msg.wParam);
         return true;
     }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+    // The atlas has the keyboard of a dialog.
+    if (!atlasWindow || !IsDialogMessage(atlasWindow, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
     GetClientRect(mainWindow, &runLoop.client);
     return true;
 }
@@ -254,6 +261,8 @@ void shutDown() {
 void resetProgramState() {
     resetAutomaton();
     resetProgramWide();
+    resetRuleHistory();
+    resetAtlasState();
     blocks = LineBlocks{};
     resetMainWindowState();
     resetRuleFileState();

@@ -9,6 +9,7 @@
 #include "engine/automaton.h"
 #include "engine/rule_code.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 namespace {
 constexpr int digitsText = 10, codeText = 11, entryBox = 12;
@@ -46,8 +47,7 @@ BOOL acceptEntry(HWND dialog) {
 void ruleCodeCommand() {
     if (DialogBox(appInstance, "RuleCode", mainWindow, RuleCodeDlgProc) != 1) return;
     // A new rule, the run again from its first line, as after a preset.
-    setTitleRuleOnly();
-    automaton.runState = Rerun;
+    takeRule(automaton.ruleTable);
 }
 
 BOOL RuleCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -63,6 +63,15 @@ void randomRule(bool enhanced) {
     for (int i = first; i < 10; ++i) automaton.ruleTable[i] = randomState();
 }
 
+std::vector<int16_t> randomCells(int count, uint32_t seed) {
+    std::vector<int16_t> cells(static_cast<size_t>(count > 0 ? count : 0));
+    for (int16_t& cell : cells) {
+        seed = seed * 1103515245u + 12345u;
+        cell = static_cast<int16_t>(((seed >> 16) & 0x7FFF) % 4);
+    }
+    return cells;
+}
+
 void randomStartLine() {
     int16_t* line = automaton.startLine;
     if (line == nullptr) return;

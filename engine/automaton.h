@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using RuleTable = std::array<int16_t, 10>;     // entry s: next state for neighbourhood sum s
 using ColourTable = std::array<uint32_t, 4>;   // COLORREF 0x00BBGGRR per state
@@ -72,3 +73,7 @@ void seedFromClock();
 void randomRule(bool enhanced);
 // Random states into cells 0..lineWidth-1 of startLine, in order.
 void randomStartLine();
+// `count` cells as randomStartLine draws them, from a generator of their own
+// at `seed` (1: the start-up line); the program's generator is not touched,
+// so any thread may call it.
+std::vector<int16_t> randomCells(int count, uint32_t seed);

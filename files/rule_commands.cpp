@@ -7,6 +7,7 @@
 #include "files/format/file_bytes.h"
 #include "files/rule_files.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 
 char ruleDescription[256] = "";
 
@@ -105,6 +106,7 @@ void openRuleFile(const char* path) {
     setTitleWithFile();
     showOptionChecks();
     automaton.runState = Rerun;
+    recordRule();
 }
 
 void saveFileCommand() {

@@ -1,7 +1,5 @@
 #include "headless/start_line.h"
 
-#include <algorithm>
-
 #include "engine/automaton.h"
 
 std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* error) {
@@ -38,20 +36,7 @@ std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* erro
     return spec;
 }
 
-std::vector<int16_t> randomLine(int width, uint32_t seed) {
-    std::vector<int16_t> line(static_cast<size_t>(width));
-    const AutomatonState saved = automaton;
-    automaton.seed = seed;
-    // The record's width is 16-bit: a wider line (the survey's probe is twice
-    // the width) is drawn in pieces, the generator running on between them.
-    for (int from = 0; from < width; from += 32767) {
-        automaton.startLine = line.data() + from;
-        automaton.lineWidth = static_cast<int16_t>(std::min(width - from, 32767));
-        randomStartLine();
-    }
-    automaton = saved;
-    return line;
-}
+std::vector<int16_t> randomLine(int width, uint32_t seed) { return randomCells(width, seed); }
 
 std::vector<int16_t> makeStartLine(const StartSpec& spec, int width, uint32_t seed) {
     if (spec.kind == StartSpec::Random) return randomLine(width, seed);

@@ -23,6 +23,5 @@ std::optional<StartSpec> parseStartSpec(std::string_view text, std::string* erro
 std::vector<int16_t> makeStartLine(const StartSpec& spec, int width, uint32_t seed);
 
 // The line the program's own generator draws from `seed`, cell 0 first: the
-// program's start-up line for seed 1. Uses the program-wide generator, so it
-// is for one thread at a time; the automaton record is left as it was.
+// program's start-up line for seed 1. The automaton record is not touched.
 std::vector<int16_t> randomLine(int width, uint32_t seed);

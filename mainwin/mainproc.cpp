@@ -1,11 +1,13 @@
 #include "mainwin/mainproc.h"
 
+#include "atlas/atlas.h"
 #include "dialogs/dialogs.h"
 #include "engine/automaton.h"
 #include "files/bitmap_export.h"
 #include "files/copy_picture.h"
 #include "files/rule_files.h"
 #include "mainwin/toolbar.h"
+#include "mainwin/walks.h"
 #include "mainwin/zoom.h"
 #include "resources/commands.h"
 
@@ -13,6 +15,7 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         dispatchCommand(wParam);
+        atlasSeesChanges();
         return 0;
     case WM_SIZE:
         sizeChanged();
@@ -70,8 +73,15 @@ void dispatchCommand(WPARAM id) {
     case CM_STARTLINE: startLineCommand(); break;
     case CM_COLOURS: coloursCommand(); break;
     case CM_RULECODE: ruleCodeCommand(); break;
+    case CM_ATLAS: atlasCommand(); break;
     case CM_BITMAP: bitmapCommand(); break;
     case CM_COPYPICTURE: copyPictureCommand(); break;
+    case CM_NEXTRULE: stepRuleCommand(+1); break;
+    case CM_PREVRULE: stepRuleCommand(-1); break;
+    case CM_MUTATE: mutateRuleCommand(); break;
+    case CM_INTERESTING: interestingRuleCommand(); break;
+    case CM_BACK: historyCommand(-1); break;
+    case CM_FORWARD: historyCommand(+1); break;
     case ID_TOOLBAR: break;  // the toolbar's own press notifications
     default: MessageBeep(0); break;
     }

@@ -4,6 +4,7 @@
 #include "engine/automaton.h"
 #include "mainwin/mainproc.h"
 #include "program/program.h"
+#include "program/rule_history.h"
 #include "resources/commands.h"
 
 namespace {
@@ -54,5 +55,6 @@ void pieceCommand(UINT id) {
     a.drawUpwards = (id == CM_XMASTREES || id == CM_FAULTLINES) ? 1 : 0;
     showOptionChecks();
     setTitlePreset();
+    recordRule();
 }
 

@@ -153,6 +153,7 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                WM_SYSKEYUP = 0x0105,
                WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
+               WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
                WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
                WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
                WM_USER = 0x0400;
@@ -163,7 +164,8 @@ constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 constexpr WORD HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTMENU = 5, HTBORDER = 18;
 // virtual keys; letters and digits are their upper-case character codes
 constexpr WPARAM VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
-                 VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+                 VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+                 VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 // mouse key state in wParam
 constexpr WPARAM MK_LBUTTON = 0x0001;
 
@@ -206,6 +208,21 @@ constexpr DWORD ES_LEFT = 0x0, ES_AUTOHSCROLL = 0x80;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
 // WM_GETDLGCODE: keys a control handles itself rather than the dialog
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+// Combo boxes: a drop-down list to choose one text from. Its parent hears of
+// a choice the user made as WM_COMMAND with CBN_SELCHANGE in lParam's high word.
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr UINT CB_ADDSTRING = WM_USER + 3, CB_GETCOUNT = WM_USER + 6, CB_GETCURSEL = WM_USER + 7,
+               CB_GETLBTEXT = WM_USER + 8, CB_RESETCONTENT = WM_USER + 11, CB_SETCURSEL = WM_USER + 14;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr LRESULT CB_ERR = -1;
+// Scroll bars: the control (SB_CTL) tells its parent what the user did with
+// WM_VSCROLL or WM_HSCROLL: the code in wParam, lParam the position (low
+// word, for the thumb's codes) and the bar (high word). The bar moves only
+// when the program sets its position.
+constexpr DWORD SBS_HORZ = 0x0000, SBS_VERT = 0x0001;
+constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2;
+constexpr WPARAM SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+                 SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 // Dialog styles
 constexpr DWORD DS_MODALFRAME = 0x80;
 // Standard ids
@@ -301,6 +318,8 @@ int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// A shown top-level window to the front, active.
+BOOL BringWindowToTop(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU) was down when the
@@ -323,6 +342,11 @@ int ReleaseDC(HWND hwnd, HDC dc);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Our own addition: PostMessage for the program's other threads (everything
+// else here belongs to the thread that runs the message loop). The message
+// joins the queue behind what waits there when the loop next looks, and a
+// wait in progress ends. A window gone by then never sees it.
+BOOL PostMessageFromThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL WaitMessage();
@@ -356,6 +380,16 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // Checks `check` with a radio dot and unchecks the other items from `first`
 // to `last` (command ids with MF_BYCOMMAND, positions with MF_BYPOSITION).
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+// MF_GRAYED (or MF_ENABLED) with MF_BYCOMMAND or MF_BYPOSITION; the previous
+// state's MF_GRAYED and MF_DISABLED bits, or -1 when there is no such item.
+int EnableMenuItem(HMENU menu, UINT item, UINT flags);
+
+// Scroll bar controls (SB_CTL) only. Positions stay within the range, which
+// may be at most 32767 wide.
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+void SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);
+void GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
 void MessageBeep(UINT kind);
@@ -386,6 +420,10 @@ BOOL CloseClipboard();
 // ---- dialogs ---------------------------------------------------------------------------------
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param);
+// The keyboard of a dialog (Tab, arrows, Enter, Escape, mnemonics) for a
+// window with controls that the program's own loop runs: TRUE when the
+// message was for that window and has been handled.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
 void EndDialog(HWND dialog, int result);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 UINT GetDlgItemText(HWND dialog, int id, char* buffer, int size);

@@ -22,6 +22,7 @@ enum CommandId : unsigned {
     CM_LOOP = 35,
     CM_SKIPTOP = 36,
     CM_RULECODE = 37,
+    CM_ATLAS = 38,
     CM_RIVERS = 41,
     CM_FILIGREE = 42,
     CM_DENDRITES = 43,
@@ -39,5 +40,12 @@ enum CommandId : unsigned {
     CM_SPEEDNORMAL = 63,
     CM_SPEEDSLOW = 64,
     CM_SPEEDVERYSLOW = 65,
+    // Control: walks through the rules, and the rules visited.
+    CM_NEXTRULE = 71,
+    CM_PREVRULE = 72,
+    CM_MUTATE = 73,
+    CM_INTERESTING = 74,
+    CM_BACK = 75,
+    CM_FORWARD = 76,
     ID_TOOLBAR = 400,
 };

@@ -19,7 +19,7 @@ FLOORS = [
     ["analysis"],
     ["controls"],
     ["program"],
-    ["dialogs", "files", "mainwin"],
+    ["dialogs", "files", "mainwin", "atlas"],
     ["app", "headless", "python", "desktop"],
 ]
 OUTSIDE = {"tests", "bench", "fuzz"}  # may include anything

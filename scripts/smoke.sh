@@ -17,3 +17,4 @@ if ! timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" tests/smoke/drive.sh "$P
   exit 1
 fi
 cp "$work/screenshot.png" "$build/smoke-screenshot.png"
+cp "$work/atlas.png" "$build/smoke-atlas.png"

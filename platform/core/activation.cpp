@@ -56,3 +56,11 @@ void windowActivated(HWND topLevel) {
 }
 
 }  // namespace plat
+
+BOOL BringWindowToTop(HWND hwnd) {
+    plat::Window* w = plat::findWindow(hwnd);
+    if (!w || !w->visible || (w->style & WS_CHILD)) return FALSE;
+    plat::noteActivated(hwnd);
+    plat::backend().activateWindow(hwnd);
+    return TRUE;
+}

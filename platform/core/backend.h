@@ -25,6 +25,8 @@ enum class WindowKind {
     Static,
     Icon,
     Edit,
+    ComboBox,
+    ScrollBar,  // SBS_VERT in the style: upright
 };
 
 // What a backend may know of a window, copied out of the core.
@@ -40,12 +42,17 @@ struct WindowView {
     int check = 0;         // buttons
     bool pushed = false;   // buttons: shown pressed
     int textLimit = 0;     // edit boxes; 0 means none
+    std::vector<std::string> items;  // combo boxes: the list, and the chosen one or -1
+    int selection = -1;
+    int scrollMin = 0, scrollMax = 0, scrollPos = 0;  // scroll bars
     HICON icon = 0;        // the class icon
     HMENU menu = 0;
     RECT rect{};           // screen rectangle of a top-level window; for a child, its window rectangle in the top-level surface
     SIZE client{};
 };
 bool viewWindow(HWND hwnd, WindowView* out);
+// A window's children, in the order they were made.
+std::vector<HWND> childWindows(HWND hwnd);
 // The pixels of a top-level window's client area, and the part changed since
 // the backend last took it (which is then cleared).
 const Surface* windowSurface(HWND topLevel);
@@ -78,6 +85,9 @@ public:
     virtual void wait() {}
     // The same, but for `milliseconds` at most.
     virtual void waitFor(DWORD /*milliseconds*/) {}
+    // Called from any thread: the wait() or waitFor() in progress returns, or
+    // else the next one does.
+    virtual void wake() {}
     // The program draws outside its message loop (UpdateWindow): show it now.
     virtual void present(HWND /*topLevel*/) {}
 

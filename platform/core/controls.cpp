@@ -182,6 +182,8 @@ void registerBuiltinClasses() {
     for (const Builtin& b : {Builtin{"BUTTON", buttonProc, CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW + 1},
                              Builtin{"STATIC", staticProc, 0, COLOR_WINDOW + 1},
                              Builtin{"EDIT", editProc, 0, COLOR_WINDOW + 1},
+                             Builtin{"COMBOBOX", comboBoxProc, 0, COLOR_WINDOW + 1},
+                             Builtin{"SCROLLBAR", scrollBarProc, 0, COLOR_BTNFACE + 1},
                              Builtin{"#32770", dialogWndProc, CS_DBLCLKS, COLOR_WINDOW + 1}}) {
         WNDCLASS wc{};
         wc.style = b.style;

@@ -327,6 +327,8 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     return result;
 }
 
+BOOL IsDialogMessage(HWND dialog, MSG* msg) { return msg && IsWindow(dialog) && isDialogMessage(dialog, msg); }
+
 void EndDialog(HWND dialog, int result) {
     Window* w = findWindow(dialog);
     if (!w || !w->isDialog) return;

@@ -29,6 +29,11 @@ void menuCommand(HWND topLevel, UINT id);
 // A native control was clicked (buttons) or edited (edit boxes).
 void controlClicked(HWND control);
 void controlTextEdited(HWND control, const char* text);
+// The user chose item `index` of a combo box's list.
+void controlSelected(HWND comboBox, int index);
+// The user worked a scroll bar: an SB_ code, and for the thumb's codes the
+// position it was dragged to.
+void controlScrolled(HWND scrollBar, WPARAM code, int position);
 // A top-level window's client area now starts at this screen position.
 void clientMoved(HWND topLevel, int x, int y);
 // The toolkit gave a top-level window a new client size: resize, repaint, WM_SIZE.

@@ -124,6 +124,16 @@ int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     return previous;
 }
 
+int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+    HMENU owner = 0;
+    MenuItem* m = findItem(menu, item, flags, &owner);
+    if (!m) return -1;
+    const UINT previous = m->flags & (MF_GRAYED | MF_DISABLED);
+    m->flags = (m->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    if (previous != (m->flags & (MF_GRAYED | MF_DISABLED))) backend().menuChanged(owner);
+    return static_cast<int>(previous);
+}
+
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuItem* m = findItem(menu, item, flags, nullptr);
     return m ? (m->flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP | MFT_RADIOCHECK))

@@ -2,6 +2,8 @@
 // message, and WM_PAINT for invalid windows when nothing else waits.
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/core/wm_internal.h"
@@ -34,6 +36,28 @@ HWND findPaintWindow(HWND filter) {
     return 0;
 }
 
+// Messages other threads posted, until the loop's thread takes them in.
+struct ThreadMail {
+    std::mutex mutex;
+    std::vector<MSG> messages;
+};
+
+ThreadMail& threadMail() {
+    static ThreadMail mail;
+    return mail;
+}
+
+// Behind what the queue holds already, in the order they were posted.
+void takeThreadMail() {
+    ThreadMail& mail = threadMail();
+    std::lock_guard lock(mail.mutex);
+    for (MSG m : mail.messages) {
+        m.time = ++queueState().tick;
+        queueState().queue.push_back({m, 0});
+    }
+    mail.messages.clear();
+}
+
 }  // namespace
 
 QueueState& queueState() {
@@ -45,16 +69,29 @@ void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uns
     queueState().queue.push_back({MSG{hwnd, message, wParam, lParam, ++queueState().tick, {0, 0}}, keys});
 }
 
-bool messagesWaiting() { return !queueState().queue.empty() || queueState().quitPending || findPaintWindow(0) != 0; }
+bool messagesWaiting() {
+    takeThreadMail();
+    return !queueState().queue.empty() || queueState().quitPending || findPaintWindow(0) != 0;
+}
 
 void forgetWindow(HWND hwnd) {
     auto& q = queueState().queue;
     q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }),
             q.end());
+    {
+        ThreadMail& mail = threadMail();
+        std::lock_guard lock(mail.mutex);
+        std::erase_if(mail.messages, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+    }
     forgetFocusAndCapture(hwnd);
 }
 
-void resetQueue() { queueState() = QueueState{}; }
+void resetQueue() {
+    queueState() = QueueState{};
+    ThreadMail& mail = threadMail();
+    std::lock_guard lock(mail.mutex);
+    mail.messages.clear();
+}
 
 void waitForInput() { backend().wait(); }
 
@@ -74,6 +111,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+BOOL PostMessageFromThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        ThreadMail& mail = threadMail();
+        std::lock_guard lock(mail.mutex);
+        // The time is the loop's to give; the window is checked when it is dispatched.
+        mail.messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    }
+    backend().wake();
+    return TRUE;
+}
+
 void PostQuitMessage(int exitCode) {
     queueState().quitPending = true;
     queueState().quitCode = exitCode;
@@ -81,6 +129,7 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     backend().pump();
+    takeThreadMail();
     auto& q = queueState().queue;
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (!isOrBelow(it->msg.hwnd, hwnd) || !inRange(it->msg.message, first, last)) continue;

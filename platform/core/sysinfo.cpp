@@ -1,5 +1,6 @@
 // Screen, system metrics and colours, message boxes, beeps, and the backend in use.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/core/backend.h"
@@ -11,7 +12,8 @@ namespace plat {
 namespace {
 
 Backend defaultBackend;
-Backend* current = &defaultBackend;
+// Atomic: worker threads wake the backend through it.
+std::atomic<Backend*> current = &defaultBackend;
 
 constexpr COLORREF classicColours[COLOR_COUNT] = {
     RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
@@ -41,7 +43,7 @@ DisplayColours displayColours() { return info().display; }
 
 void setBackend(Backend* b) { current = b ? b : &defaultBackend; }
 Backend& backend() { return *current; }
-SIZE screenSize() { return current->screenSize(); }
+SIZE screenSize() { return backend().screenSize(); }
 
 }  // namespace plat
 

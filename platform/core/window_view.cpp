@@ -16,6 +16,8 @@ WindowKind kindOf(const Window& w) {
     case ControlKind::Static: return WindowKind::Static;
     case ControlKind::Icon: return WindowKind::Icon;
     case ControlKind::Edit: return WindowKind::Edit;
+    case ControlKind::ComboBox: return WindowKind::ComboBox;
+    case ControlKind::ScrollBar: return WindowKind::ScrollBar;
     case ControlKind::None: break;
     }
     if (w.style & WS_CHILD) return WindowKind::Child;
@@ -38,6 +40,11 @@ bool viewWindow(HWND hwnd, WindowView* out) {
     out->check = w->check;
     out->pushed = w->pushed;
     out->textLimit = w->textLimit;
+    out->items = w->items;
+    out->selection = w->selection;
+    out->scrollMin = w->scrollMin;
+    out->scrollMax = w->scrollMax;
+    out->scrollPos = w->scrollPos;
     out->icon = w->cls ? w->cls->wc.hIcon : 0;
     out->menu = (w->style & WS_CHILD) ? 0 : w->menu;
     if (w->style & WS_CHILD) {
@@ -49,6 +56,11 @@ bool viewWindow(HWND hwnd, WindowView* out) {
     }
     out->client = {w->clientWidth() > 0 ? w->clientWidth() : 0, w->clientHeight() > 0 ? w->clientHeight() : 0};
     return true;
+}
+
+std::vector<HWND> childWindows(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    return w ? w->children : std::vector<HWND>{};
 }
 
 const Surface* windowSurface(HWND topLevel) {

@@ -20,7 +20,19 @@ struct WindowClass {
     std::string menuName;
 };
 
-enum class ControlKind { None, PushButton, DefPushButton, RadioButton, CheckBox, GroupBox, Static, Icon, Edit };
+enum class ControlKind {
+    None,
+    PushButton,
+    DefPushButton,
+    RadioButton,
+    CheckBox,
+    GroupBox,
+    Static,
+    Icon,
+    Edit,
+    ComboBox,
+    ScrollBar
+};
 
 struct Window {
     HWND handle = 0;
@@ -53,6 +65,9 @@ struct Window {
     bool pushed = false;  // buttons: drawn pressed (the Space key is down on it)
     int textLimit = 0;
     HICON icon = 0;
+    std::vector<std::string> items;  // combo boxes
+    int selection = -1;
+    int scrollMin = 0, scrollMax = 100, scrollPos = 0;  // scroll bars
     // Dialogs
     bool isDialog = false;
     DLGPROC dlgProc = nullptr;
@@ -123,6 +138,8 @@ void sendSize(HWND hwnd);
 // mnemonics); true when it took the message.
 bool isDialogMessage(HWND dialog, const MSG* msg);
 LRESULT dialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void registerBuiltinClasses();
 void afterResize(HWND hwnd, int oldWidth, int oldHeight);
 // A window is going away: drop its focus, capture and queued messages.

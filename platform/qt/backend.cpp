@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QTimer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
@@ -94,6 +97,40 @@ void setButtonText(QAbstractButton* b, const QString& text) {
 
 HWND hwndOf(QObject* o) { return static_cast<HWND>(o->property("stratileHwnd").toUInt()); }
 
+// The core's list and choice, changed only where they differ so that an open
+// list is left alone.
+void showList(QComboBox* c, const WindowView& v) {
+    const QSignalBlocker quiet(c);
+    bool same = c->count() == static_cast<int>(v.items.size());
+    for (int i = 0; same && i < c->count(); ++i) same = c->itemText(i) == fromAnsi(v.items[static_cast<size_t>(i)]);
+    if (!same) {
+        c->clear();
+        for (const std::string& item : v.items) c->addItem(fromAnsi(item));
+    }
+    if (c->currentIndex() != v.selection) c->setCurrentIndex(v.selection);
+}
+
+// What the user did to a scroll bar, in the old codes. The bar itself goes
+// back to where the program has it: only the program moves it, except for
+// the thumb while it is dragged.
+void scrollAction(QScrollBar* s, HWND hwnd, int action) {
+    WPARAM code = SB_ENDSCROLL;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove:
+        controlScrolled(hwnd, SB_THUMBTRACK, s->sliderPosition());
+        return;
+    default: return;
+    }
+    controlScrolled(hwnd, code, s->value());
+    s->setSliderPosition(s->value());
+}
+
 bool isButton(WindowKind k) {
     return k == WindowKind::PushButton || k == WindowKind::DefPushButton || k == WindowKind::RadioButton ||
            k == WindowKind::CheckBox;
@@ -165,7 +202,31 @@ private:
     QtBackend& backend_;
 };
 
-QtBackend::QtBackend() : router_(std::make_unique<InputRouter>(*this)) { sinceFlush_.start(); }
+// Ends a wait from another thread: an event posted to it makes Qt's loop
+// return (posting is thread-safe). One event waits at a time; more would
+// only be more of the same news.
+class QtBackend::Waker : public QObject {
+public:
+    void post() {
+        if (!pending_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        pending_ = false;
+        return true;
+    }
+
+private:
+    std::atomic<bool> pending_{false};
+};
+
+QtBackend::QtBackend() : router_(std::make_unique<InputRouter>(*this)), waker_(std::make_unique<Waker>()) {
+    sinceFlush_.start();
+}
+
+void QtBackend::wake() { waker_->post(); }
 
 void QtBackend::watch(QWidget* widget, HWND hwnd) {
     widget->setProperty("stratileHwnd", static_cast<uint>(hwnd));
@@ -285,11 +346,22 @@ void QtBackend::windowCreated(HWND hwnd) {
     // hourglass over a progress window opened during a long operation).
     widget->view()->setCursor(shapeOf(static_cast<StandardCursor>(GetCursor())));
     if (owner) {
-        widget->setWindowModality(Qt::WindowModal);
+        // A dialog keeps its owner's input while it is up; any other owned
+        // window lives beside its owner.
+        if (v.kind == WindowKind::Dialog) widget->setWindowModality(Qt::WindowModal);
         widget->move(v.rect.left, v.rect.top);
     }
     topLevels_[hwnd] = widget;
     watch(widget->view(), hwnd);
+    createControlsBelow(hwnd);
+}
+
+void QtBackend::createControlsBelow(HWND hwnd) {
+    for (HWND child : childWindows(hwnd)) {
+        WindowView v;
+        if (viewWindow(child, &v) && !controls_.count(child)) createControl(child, v);
+        createControlsBelow(child);
+    }
 }
 
 void QtBackend::createControl(HWND hwnd, const WindowView& v) {
@@ -320,6 +392,20 @@ void QtBackend::createControl(HWND hwnd, const WindowView& v) {
         setButtonText(b, text);
         QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { controlClicked(hwnd); });
         widget = b;
+        break;
+    }
+    case WindowKind::ComboBox: {
+        auto* c = new QComboBox(top->view());
+        QObject::connect(c, &QComboBox::activated, c, [hwnd](int index) { controlSelected(hwnd, index); });
+        widget = c;
+        break;
+    }
+    case WindowKind::ScrollBar: {
+        auto* s = new QScrollBar((v.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, top->view());
+        QObject::connect(s, &QAbstractSlider::actionTriggered, s, [s, hwnd](int action) { scrollAction(s, hwnd, action); });
+        QObject::connect(s, &QAbstractSlider::sliderReleased, s,
+                         [s, hwnd] { controlScrolled(hwnd, SB_THUMBPOSITION, s->sliderPosition()); });
+        widget = s;
         break;
     }
     case WindowKind::Edit: {
@@ -422,6 +508,13 @@ void QtBackend::syncControl(HWND hwnd, const WindowView& v) {
         }
     }
     if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setMaxLength(v.textLimit > 0 ? v.textLimit : 32767);
+    if (auto* c = qobject_cast<QComboBox*>(widget)) showList(c, v);
+    if (auto* s = qobject_cast<QScrollBar*>(widget)) {
+        const QSignalBlocker quiet(s);
+        s->setRange(v.scrollMin, v.scrollMax);
+        // While the user drags, the thumb stays under the mouse.
+        if (!s->isSliderDown()) s->setValue(v.scrollPos);
+    }
 }
 
 void QtBackend::stateChanged(HWND hwnd) {

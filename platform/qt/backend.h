@@ -3,6 +3,7 @@
 // platform/core/backend.h and the public window API.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,7 @@ public:
     void wait() override;
     void waitFor(DWORD milliseconds) override;
     void present(HWND topLevel) override;
+    void wake() override;
     SIZE screenSize() override;
 
     void windowCreated(HWND hwnd) override;
@@ -56,9 +58,12 @@ public:
 
 private:
     class InputRouter;
+    class Waker;
     void watch(QWidget* widget, HWND hwnd);
     void flushWindow(HWND hwnd, TopLevelWidget* widget);
     void createControl(HWND hwnd, const WindowView& view);
+    // Controls made before their top-level window reached Qt (in its WM_CREATE).
+    void createControlsBelow(HWND hwnd);
     void syncControl(HWND hwnd, const WindowView& view);
 
     std::map<HWND, TopLevelWidget*> topLevels_;
@@ -70,6 +75,7 @@ private:
     // Shown, and not yet drawn on the screen since.
     std::set<HWND> awaitingMap_;
     std::unique_ptr<InputRouter> router_;
+    std::unique_ptr<Waker> waker_;
     bool syncingFocus_ = false;
     bool waitCursorShown_ = false;
 };

@@ -38,6 +38,10 @@ WPARAM virtualKey(int key) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
     default:
         if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
             return static_cast<WPARAM>(key);
@@ -143,7 +147,9 @@ namespace {
 bool captionless(const WindowView& v) { return (v.style & WS_POPUP) && (v.style & WS_CAPTION) != WS_CAPTION; }
 
 Qt::WindowFlags flagsFor(const WindowView& v, bool owned) {
-    Qt::WindowFlags f = (v.kind == WindowKind::Dialog || owned) ? Qt::Dialog : Qt::Window;
+    // An owned window that is no dialog (a tool window beside the main one)
+    // is a window of its own kind: resizable, with its own buttons.
+    Qt::WindowFlags f = (v.kind == WindowKind::Dialog || (owned && (v.style & WS_POPUP))) ? Qt::Dialog : Qt::Window;
     // Window managers differ in what they give a window without a title bar;
     // such a window is left undecorated and draws its own frame.
     if (captionless(v)) return f | Qt::FramelessWindowHint;

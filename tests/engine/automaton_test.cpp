@@ -93,6 +93,18 @@ TEST_F(AutomatonTest, RandomStartLineDrawsOneStatePerCellOfTheLineWidthOnly) {
     EXPECT_EQ(automaton.seed, seedAfter);
 }
 
+TEST_F(AutomatonTest, RandomCellsDrawAsTheStartLineDoesWithoutTouchingTheProgramsGenerator) {
+    automaton.seed = 99;
+    EXPECT_EQ(states(randomCells(33, 1).data(), 33), "221333230213001313122233323120012");
+    EXPECT_EQ(automaton.seed, 99u);
+    std::vector<int16_t> line(20);
+    automaton.startLine = line.data();
+    automaton.lineCapacity = automaton.lineWidth = 20;
+    randomStartLine();
+    EXPECT_EQ(randomCells(20, 99), line);
+    EXPECT_TRUE(randomCells(0, 1).empty());
+}
+
 TEST_F(AutomatonTest, EnhancedRandomRuleKeepsAZeroLineZero) {
     const int width = 64;
     std::vector<int16_t> current(width, 0), next(width, 1);

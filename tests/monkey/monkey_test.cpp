@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "atlas/atlas.h"
 #include "controls/toolbar.h"
 #include "files/format/rule_file.h"
 #include "platform/core/input.h"
@@ -29,7 +30,8 @@ long environmentNumber(const char* name, long fallback) {
 // Every command id the menus and the toolbar send, a few the program has no
 // use for, and the toolbar's own id.
 const UINT kCommands[] = {11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 31, 32, 33, 34, 35, 36, 41, 42,
-                          43, 44, 45, 46, 47, 48, 51, 52, 53, 27, 37, 61, 62, 63, 64, 65, 400, 0, 99, 600, 26};
+                          43, 44, 45, 46, 47, 48, 51, 52, 53, 27, 37, 61, 62, 63, 64, 65, 400, 0, 99, 600, 26,
+                          38, 71, 72, 73, 74, 75, 76};
 const WPARAM kKeys[] = {VK_TAB, VK_SPACE, VK_RETURN, VK_ESCAPE, 'A', 'C', 'E', 'F', 'M', 'N', 'R', '0', '1', '2', '3'};
 // Ids the dialogs' controls have.
 const WPARAM kDialogIds[] = {1, 2, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 37, 45};
@@ -183,8 +185,9 @@ protected:
                 return ::testing::AssertionFailure() << "the speed's radio mark is not on " << CM_SPEEDFULL + runLoop.speed;
         if ((SendMessage(toolbarWindow, TBAR_ISCHECKED, CM_ZOOM, 0) != 0) != (a.zoomMode != 0))
             return ::testing::AssertionFailure() << "the Zoom button's check is not the zoom mode";
+        // The atlas is the one window that may stay open beside the main one.
         for (HWND top : plat::topLevelWindows())
-            if (top != mainWindow) {
+            if (top != mainWindow && top != atlasWindow) {
                 char caption[80];
                 GetWindowText(top, caption, sizeof caption);
                 return ::testing::AssertionFailure() << "a window is left behind: \"" << caption << "\"";

@@ -47,3 +47,16 @@ TEST_F(WindowTest, ARadioCheckMarksOneItemOfItsRangeAndClearsTheOthers) {
     EXPECT_FALSE(CheckMenuRadioItem(menu, 70, 72, 71, MF_BYCOMMAND));
     EXPECT_EQ(GetMenuState(menu, 61, MF_BYCOMMAND), MF_CHECKED | MFT_RADIOCHECK);
 }
+
+TEST_F(WindowTest, AnItemIsGreyedAndEnabledAgainAnywhereInTheMenu) {
+    plat::registerMenu("GREYMENU", {{"&A", 0, MF_POPUP, {{"&One", 1, MF_CHECKED, {}}, {"&Sub", 0, MF_POPUP, {{"&Two", 2, 0, {}}}}}}});
+    HMENU menu = LoadMenu(1, "GreyMenu");
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(EnableMenuItem(menu, 2, MF_BYCOMMAND | MF_GRAYED), static_cast<int>(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, 2, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(GetSubMenu(menu, 0), 0, MF_BYPOSITION | MF_GRAYED), static_cast<int>(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYCOMMAND), MF_CHECKED | MF_GRAYED);  // the check mark stays
+    EXPECT_EQ(EnableMenuItem(menu, 2, MF_BYCOMMAND | MF_ENABLED), static_cast<int>(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, 2, MF_BYCOMMAND), 0u);
+    EXPECT_EQ(EnableMenuItem(menu, 99, MF_GRAYED), -1);
+}

@@ -1,4 +1,9 @@
 // Message order: sent at once, posted and input in arrival order, quit, then paint.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/core/input.h"
 #include "tests/platform/window_fixture.h"
 
@@ -66,4 +71,71 @@ TEST_F(WindowTest, WaitMessageTimeoutSleepsOnlyWhenNothingWaitsAndNoLongerThanAs
     EXPECT_EQ(script->waitTimeouts, (std::vector<DWORD>{50, 20}));
     EXPECT_FALSE(WaitMessageTimeout(0));  // no time to sleep at all
     EXPECT_EQ(script->waits, 2);
+}
+
+namespace {
+
+// Sleeps in its waits until another thread wakes it, as a toolkit's loop
+// does; a wake that comes before the wait is not lost. A wait that nothing
+// ends fails the test rather than hanging it.
+class SleepingBackend : public plat::Backend {
+public:
+    void wait() override {
+        std::unique_lock lock(mutex_);
+        if (!woken_.wait_for(lock, std::chrono::seconds(20), [this] { return wakes_ > 0; }))
+            ADD_FAILURE() << "a wait that no post woke";
+        wakes_ = 0;
+    }
+    void wake() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++wakes_;
+        }
+        woken_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int wakes_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, MessagesPostedFromOtherThreadsWakeTheLoopAndArriveInTheirOrder) {
+    SleepingBackend sleeping;
+    plat::setBackend(&sleeping);
+    constexpr int kPosts = 200;
+    std::thread poster([this] {
+        for (int i = 0; i < kPosts; ++i) PostMessageFromThread(top, WM_COMMAND, static_cast<WPARAM>(i), 0);
+    });
+    std::vector<WPARAM> got;
+    while (got.size() < kPosts) {
+        MSG m;
+        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            WaitMessage();
+            continue;
+        }
+        if (m.message == WM_COMMAND) got.push_back(m.wParam);
+        DispatchMessage(&m);
+    }
+    poster.join();
+    plat::setBackend(script.get());
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], static_cast<WPARAM>(i));
+}
+
+TEST_F(WindowTest, AThreadsMessageQueuesBehindWhatWaitsAndNeverReachesAWindowGoneMeanwhile) {
+    HWND child = CreateWindow("TestChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 0, 1, nullptr);
+    drain();
+    logged().clear();
+    PostMessage(top, WM_COMMAND, 1, 0);
+    std::thread([this, child] {
+        PostMessageFromThread(child, WM_COMMAND, 9, 0);
+        PostMessageFromThread(top, WM_COMMAND, 2, 0);
+    }).join();
+    DestroyWindow(child);
+    ValidateRect(top, nullptr);  // the hole the child leaves is no matter here
+    logged().clear();
+    EXPECT_EQ(takeAll(), (std::vector<UINT>{WM_COMMAND, WM_COMMAND}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{"command1", "command2"}));
 }

@@ -4,6 +4,7 @@
   check.py run SHOT.png            the window shows the start-up run from its first row
   check.py rule FILE.RUL SIZE      a rule file of the layout and the given size
   check.py bitmap FILE.BMP RULE    a 4-bit bitmap whose rows grow by the rule file's rule
+  check.py taken SHOT DIGITS RULE  the window shows a run of the rule DIGITS from the rule file's line
 """
 import struct
 import subprocess
@@ -57,20 +58,31 @@ def read_image(path):
     return width, height, rows
 
 
-def check_run(shot):
+def check_rows(shot, line, rule, colours):
+    """The window shows 20 generations of the rule from the line, from x = 0."""
     width, height, rows = read_image(shot)
-    expected = [INITIAL_COLOURS[s] for s in random_line(1024)]
-    # The first generation lies on some row of the window's picture, from x = 0.
+    expected = [colours[s] for s in line]
+    # The first generation lies on some row of the window's picture.
     first = next((y for y in range(height) if rows[y][:64] == expected[:64]), None)
     if first is None:
-        fail("the start-up line is on no row of the window")
-    line = random_line(1024)
+        fail("the run's first line is on no row of the window")
     for g in range(20):
-        want = [INITIAL_COLOURS[s] for s in line[:width]]
-        if rows[first + g][:width] != want:
+        want = [colours[s] for s in line[:width]]
+        if rows[first + g][:width] != want[:width]:
             fail("row %d of the run is not generation %d" % (first + g, g))
-        line = step(line, INITIAL_RULE)
+        line = step(line, rule)
+    return first
+
+
+def check_run(shot):
+    first = check_rows(shot, random_line(1024), INITIAL_RULE, INITIAL_COLOURS)
     print("window shows the run from its row %d" % first)
+
+
+def check_taken(shot, digits, rule_path):
+    _, _, colours, _, cells = read_rule_file(rule_path)
+    first = check_rows(shot, cells, [int(d) for d in digits], colours)
+    print("window shows rule %s from its row %d" % (digits, first))
 
 
 def read_rule_file(path):
@@ -129,5 +141,7 @@ if __name__ == "__main__":
         check_rule(sys.argv[2], sys.argv[3])
     elif what == "bitmap":
         check_bitmap(sys.argv[2], sys.argv[3])
+    elif what == "taken":
+        check_taken(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         fail("unknown check " + what)

@@ -103,6 +103,25 @@ keys Return   # yes, create it
 for _ in $(seq 150); do [ -s "$work/smoke.bmp" ] && break; sleep 0.1; done
 python3 "$here/check.py" bitmap "$work/smoke.bmp" "$work/smoke.RUL"
 
+say "Rule atlas: complex rules by keys, the third one taken"
+third=$("$(dirname "$program")/stratile-survey" --codes 0-4095 --quiescent |
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "class") c = i } NR > 1 && $c == "complex" { print $2 }' |
+  sed -n 3p)
+main_keys alt+o a
+atlas=$(window "Rule atlas")
+xdotool windowfocus --sync "$atlas"
+sleep 2   # the first thumbnails
+xwd -silent -id "$atlas" > "$work/atlas.xwd"
+convert "xwd:$work/atlas.xwd" "$work/atlas.png"
+keys Right Right Return
+expect_title "STRATILE - Rule $third"
+main_keys alt+c p
+xwd -silent -id "$main" > "$work/taken.xwd"
+python3 "$here/check.py" taken "$work/taken.xwd" "$third" "$work/smoke.RUL"
+xdotool windowfocus --sync "$atlas"
+keys Escape
+program_windows 1
+
 say "Exit"
 main_keys ctrl+q
 wait "$pid"

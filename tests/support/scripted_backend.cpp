@@ -104,6 +104,7 @@ bool ScriptedBackend::showHelp(HWND owner, const char* windowName, const char* t
 
 void ScriptedBackend::pump() { inner_->pump(); }
 void ScriptedBackend::present(HWND topLevel) { inner_->present(topLevel); }
+void ScriptedBackend::wake() { inner_->wake(); }
 SIZE ScriptedBackend::screenSize() { return inner_->screenSize(); }
 void ScriptedBackend::windowCreated(HWND h) { inner_->windowCreated(h); }
 void ScriptedBackend::windowDestroyed(HWND h) { inner_->windowDestroyed(h); }

@@ -100,6 +100,7 @@ public:
     // Passed on to the inner backend.
     void pump() override;
     void present(HWND topLevel) override;
+    void wake() override;  // from any thread
     SIZE screenSize() override;
     void windowCreated(HWND) override;
     void windowDestroyed(HWND) override;
