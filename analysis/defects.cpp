@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/step8.h"
 #include "engine/step_kernel.h"
 
 #if defined(__x86_64__)
@@ -48,7 +49,7 @@ template <bool Not>
 
 // A row of cells 0..3 as two bit planes: lo[] the low bit of each cell, hi[]
 // the high bit, in the layout above.
-void packPortable(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+void packPortable(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
@@ -59,62 +60,63 @@ void packPortable(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
 }
 
 uint64_t countPortable(const uint64_t* a, int words) { return countImpl(a, words); }
-uint64_t countInPortable(const uint64_t* now, const uint64_t* padded, int pos, int words) {
-    return countWindowImpl<false>(now, padded, pos, words);
+// For every shift s = -kDefectLag..kDefectLag, the cells of `now` that are
+// set in the padded row turned by s, added to overlap[s + kDefectLag].
+void overlapsPortable(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap) {
+    for (int s = -kDefectLag; s <= kDefectLag; ++s)
+        overlap[s + kDefectLag] += countWindowImpl<false>(now, padded, kPad - s, words);
 }
 uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, int words) {
     return countWindowImpl<true>(now, padded, pos, words);
 }
 
-// The background of row t (see defectsOf): `ring` holds kKeptRows rows of
-// two padded bit planes each, `stride` words apart; `same` has room for a
+// The defects of row t (see defectsOf), 1 bits, into defects[0..words):
+// `ring` holds kKeptRows rows of two padded bit planes each, `plane` words
+// apart (a row's high plane follows its low one); `same` has room for a
 // padded row. Each period's equality is taken over the padded words, whose
 // ends repeat the ring's other end, so that a cell's neighbours are the bits
 // beside it.
-[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t stride, int32_t t, int words,
-                                                  uint64_t lastMask, uint64_t* same, uint64_t* background) {
+[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t plane, int32_t t, int words,
+                                                  uint64_t lastMask, uint64_t* same, uint64_t* defects) {
     const size_t padded = size_t(words) + 2;
-    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * stride; };
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
-    for (int w = 0; w < words; ++w) background[w] = 0;
+    for (int w = 0; w < words; ++w) defects[w] = ~uint64_t(0);
     for (int p = 1; p <= kDefectPeriods; ++p) {
         const uint64_t* then = row(t - p);
         const uint64_t* thenAbove = row(t - 1 - p);
         for (size_t w = 0; w < padded; ++w)
-            same[w] = ~((now[w] ^ then[w]) | (now[padded + w] ^ then[padded + w]) | (above[w] ^ thenAbove[w]) |
-                        (above[padded + w] ^ thenAbove[padded + w]));
+            same[w] = ~((now[w] ^ then[w]) | (now[plane + w] ^ then[plane + w]) | (above[w] ^ thenAbove[w]) |
+                        (above[plane + w] ^ thenAbove[plane + w]));
         uint64_t missing = 0;
         for (int w = 0; w < words; ++w) {
             const uint64_t c = same[w + 1];
-            background[w] |= c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63));
-            missing |= ~background[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
+            defects[w] &= ~(c & ((c << 1) | (same[w] >> 63)) & ((c >> 1) | (same[w + 2] << 63)));
+            missing |= defects[w] & (w + 1 < words ? ~uint64_t(0) : lastMask);
         }
         if (missing == 0) break;  // all background already
     }
 }
 
-void backgroundPortable(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
-                        uint64_t* same, uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+void backgroundPortable(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+                        uint64_t* same, uint64_t* defects) {
+    backgroundImpl(ring, plane, t, words, lastMask, same, defects);
 }
 
 #if defined(STRATILE_DEFECT_KERNELS)
-// Sixteen cells a step; the other variants do the rest of a row the portable
-// way. A shift moves the wanted bit of each 16-bit cell to its sign, which
-// the signed pack to bytes keeps and the byte mask reads.
-void packSse2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+// Sixteen, 32 or 64 cells a step; the other variants do the rest of a row
+// the portable way. A 16-bit shift moves the wanted bit of each byte to its
+// top, which the byte mask reads.
+void packSse2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 16 <= width; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 8));
-        const uint32_t l = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 15), _mm_slli_epi16(b, 15))));
-        const uint32_t h = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 14), _mm_slli_epi16(b, 14))));
-        lo[i / 64] |= uint64_t(l) << (i % 64);
-        hi[i / 64] |= uint64_t(h) << (i % 64);
+        lo[i / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_slli_epi16(a, 7)))) << (i % 64);
+        hi[i / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_slli_epi16(a, 6)))) << (i % 64);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -122,19 +124,15 @@ void packSse2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
     }
 }
 
-__attribute__((target("avx2,popcnt"))) void packAvx2(const int16_t* row, int width, uint64_t* lo, uint64_t* hi) {
+__attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
     int i = 0;
     for (; i + 32 <= width; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 16));
-        // The pack works within 128-bit halves; the permute puts the bytes back in cell order.
-        const __m256i l = _mm256_packs_epi16(_mm256_slli_epi16(a, 15), _mm256_slli_epi16(b, 15));
-        const __m256i h = _mm256_packs_epi16(_mm256_slli_epi16(a, 14), _mm256_slli_epi16(b, 14));
-        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(l, 0xD8)))) << (i % 64);
-        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(h, 0xD8)))) << (i % 64);
+        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7)))) << (i % 64);
+        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 6)))) << (i % 64);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -142,17 +140,17 @@ __attribute__((target("avx2,popcnt"))) void packAvx2(const int16_t* row, int wid
     }
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const int16_t* row, int width, uint64_t* lo,
+__attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t* row, int width, uint64_t* lo,
                                                                    uint64_t* hi) {
     const int words = (width + 63) / 64;
     std::fill(lo, lo + words, 0);
     std::fill(hi, hi + words, 0);
-    const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
+    const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
     int i = 0;
-    for (; i + 32 <= width; i += 32) {
+    for (; i + 64 <= width; i += 64) {
         const __m512i cells = _mm512_loadu_si512(row + i);
-        lo[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, one)) << (i % 64);
-        hi[i / 64] |= uint64_t(_mm512_test_epi16_mask(cells, two)) << (i % 64);
+        lo[i / 64] = _mm512_test_epi8_mask(cells, one);
+        hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -160,22 +158,142 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const int16_t
     }
 }
 
-__attribute__((target("avx2,popcnt"))) void backgroundAvx2(const uint64_t* ring, size_t stride, int32_t t,
-                                                           int words, uint64_t lastMask, uint64_t* same,
-                                                           uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+// The same, four words a step. Where the cells of a vector differ from
+// those p rows above is worked out for the vector of padded words 4v..4v+3
+// and the one after it; the words 4v + 1.. give the middle cells, the words
+// either side of them their neighbours. Reads and writes whole vectors: the
+// planes hold kVector x (words / kVector + 2) words each, `defects` has room
+// for words rounded up to a vector. Defects only stay defects from period to
+// period, so they are ANDed up in place of a background ORed up.
+__attribute__((target("avx2"))) inline __m256i vectorAt(const uint64_t* p, int v) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + v);
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) void backgroundAvx512(const uint64_t* ring, size_t stride,
-                                                                         int32_t t, int words, uint64_t lastMask,
-                                                                         uint64_t* same, uint64_t* background) {
-    backgroundImpl(ring, stride, t, words, lastMask, same, background);
+// Where row and above differ from then and thenAbove, in the words of vector v.
+__attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, const uint64_t* then,
+                                                        const uint64_t* above, const uint64_t* thenAbove,
+                                                        size_t plane, int v) {
+    const __m256i a = _mm256_or_si256(_mm256_xor_si256(vectorAt(now, v), vectorAt(then, v)),
+                                      _mm256_xor_si256(vectorAt(now + plane, v), vectorAt(then + plane, v)));
+    const __m256i b = _mm256_or_si256(_mm256_xor_si256(vectorAt(above, v), vectorAt(thenAbove, v)),
+                                      _mm256_xor_si256(vectorAt(above + plane, v), vectorAt(thenAbove + plane, v)));
+    return _mm256_or_si256(a, b);
+}
+
+// A ring of one or two whole vectors (256 or 512 cells), the defaults of
+// the survey and its probe: the cells of `now` and `above` stay in
+// registers, the ring closes on itself at its last vector, and each period
+// compares only the ring's words.
+template <int V>
+__attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int32_t t,
+                                                         uint64_t* defects) {
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane + 1; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    __m256i nowLo[V], nowHi[V], aboveLo[V], aboveHi[V], acc[V];
+    for (int v = 0; v < V; ++v) {
+        nowLo[v] = vectorAt(now, v);
+        nowHi[v] = vectorAt(now + plane, v);
+        aboveLo[v] = vectorAt(above, v);
+        aboveHi[v] = vectorAt(above + plane, v);
+        acc[v] = _mm256_set1_epi64x(-1);
+    }
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        __m256i d[V];
+        for (int v = 0; v < V; ++v)
+            d[v] = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(nowLo[v], vectorAt(then, v)),
+                                                   _mm256_xor_si256(nowHi[v], vectorAt(then + plane, v))),
+                                   _mm256_or_si256(_mm256_xor_si256(aboveLo[v], vectorAt(thenAbove, v)),
+                                                   _mm256_xor_si256(aboveHi[v], vectorAt(thenAbove + plane, v))));
+        __m256i missing = _mm256_setzero_si256();
+        for (int v = 0; v < V; ++v) {
+            const __m256i prev = d[(v + V - 1) % V], next = d[(v + 1) % V];
+            // The words before and after each word of the vector, round the ring.
+            const __m256i before = _mm256_alignr_epi8(d[v], _mm256_permute2x128_si256(prev, d[v], 0x21), 8);
+            const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(d[v], next, 0x21), d[v], 8);
+            const __m256i left = _mm256_or_si256(_mm256_slli_epi64(d[v], 1), _mm256_srli_epi64(before, 63));
+            const __m256i right = _mm256_or_si256(_mm256_srli_epi64(d[v], 1), _mm256_slli_epi64(after, 63));
+            acc[v] = _mm256_and_si256(acc[v], _mm256_or_si256(d[v], _mm256_or_si256(left, right)));
+            missing = _mm256_or_si256(missing, acc[v]);
+        }
+        if (_mm256_testz_si256(missing, missing)) break;  // all background already
+    }
+    for (int v = 0; v < V; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, acc[v]);
+}
+
+__attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int32_t t, int words,
+                                                    uint64_t lastMask, uint64_t*, uint64_t* defects) {
+    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
+    const uint64_t* now = row(t);
+    const uint64_t* above = row(t - 1);
+    if (words % 4 == 0 && lastMask == ~uint64_t(0)) {
+        if (words == 4) return backgroundWholeAvx2<1>(ring, plane, t, defects);
+        if (words == 8) return backgroundWholeAvx2<2>(ring, plane, t, defects);
+    }
+    const int vectors = (words + 3) / 4;
+    // The cells of the last vector that are in the ring.
+    alignas(32) uint64_t tail[4];
+    for (int w = 0; w < 4; ++w) {
+        const int word = 4 * (vectors - 1) + w;
+        tail[w] = word + 1 < words ? ~uint64_t(0) : word + 1 == words ? lastMask : 0;
+    }
+    const __m256i last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    const __m256i all = _mm256_set1_epi64x(-1);
+    for (int v = 0; v < vectors; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, all);
+    for (int p = 1; p <= kDefectPeriods; ++p) {
+        const uint64_t* then = row(t - p);
+        const uint64_t* thenAbove = row(t - 1 - p);
+        __m256i before = differAt(now, then, above, thenAbove, plane, 0), missing = _mm256_setzero_si256();
+        for (int v = 0; v < vectors; ++v) {
+            const __m256i after = differAt(now, then, above, thenAbove, plane, v + 1);
+            const __m256i next = _mm256_permute2x128_si256(before, after, 0x21);  // words 4v+2..4v+5
+            const __m256i mid = _mm256_alignr_epi8(next, before, 8);             // words 4v+1..4v+4
+            const __m256i left = _mm256_or_si256(_mm256_slli_epi64(mid, 1), _mm256_srli_epi64(before, 63));
+            const __m256i right = _mm256_or_si256(_mm256_srli_epi64(mid, 1), _mm256_slli_epi64(next, 63));
+            __m256i* out = reinterpret_cast<__m256i*>(defects) + v;
+            const __m256i d = _mm256_and_si256(_mm256_loadu_si256(out), _mm256_or_si256(mid, _mm256_or_si256(left, right)));
+            _mm256_storeu_si256(out, d);
+            missing = _mm256_or_si256(missing, v + 1 < vectors ? d : _mm256_and_si256(d, last));
+            before = after;
+        }
+        if (_mm256_testz_si256(missing, missing)) break;  // all background already
+    }
 }
 
 __attribute__((target("popcnt"))) uint64_t countPopcnt(const uint64_t* a, int words) { return countImpl(a, words); }
-__attribute__((target("popcnt"))) uint64_t countInPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
-                                                         int words) {
-    return countWindowImpl<false>(now, padded, pos, words);
+// Set bits of each byte, through a table of the sixteen half-bytes.
+__attribute__((target("avx2"))) inline __m256i bitsPerByte(__m256i x) {
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                           2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+                           _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+}
+
+// Four words a step, the words past the last whole vector the portable way.
+// A shift by 64 bits gives 0, so a window that starts on a word needs no
+// branch.
+__attribute__((target("avx2,popcnt"))) void overlapsAvx2(const uint64_t* now, const uint64_t* padded, int words,
+                                                         uint64_t* overlap) {
+    const int vectors = words / 4;
+    for (int s = -kDefectLag; s <= kDefectLag; ++s) {
+        const int pos = kPad - s, q = pos / 64, r = pos % 64;
+        const __m128i right = _mm_cvtsi32_si128(r), left = _mm_cvtsi32_si128(64 - r);
+        __m256i sums = _mm256_setzero_si256();
+        for (int v = 0; v < vectors; ++v) {
+            const __m256i window = _mm256_or_si256(_mm256_srl_epi64(vectorAt(padded + q, v), right),
+                                                   _mm256_sll_epi64(vectorAt(padded + q + 1, v), left));
+            const __m256i both = _mm256_and_si256(vectorAt(now, v), window);
+            sums = _mm256_add_epi64(sums, _mm256_sad_epu8(bitsPerByte(both), _mm256_setzero_si256()));
+        }
+        alignas(32) uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+        uint64_t n = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        for (int w = 4 * vectors; w < words; ++w) n += uint64_t(std::popcount(now[w] & bitsFrom(padded, pos + 64 * w)));
+        overlap[s + kDefectLag] += n;
+    }
 }
 __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
                                                           int words) {
@@ -184,11 +302,11 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 #endif
 
 struct Kernels {
-    void (*pack)(const int16_t* row, int width, uint64_t* lo, uint64_t* hi);
-    void (*background)(const uint64_t* ring, size_t stride, int32_t t, int words, uint64_t lastMask,
-                       uint64_t* same, uint64_t* background);
+    void (*pack)(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi);
+    void (*background)(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+                       uint64_t* same, uint64_t* defects);
     uint64_t (*count)(const uint64_t* a, int words);
-    uint64_t (*countIn)(const uint64_t* now, const uint64_t* padded, int pos, int words);
+    void (*overlaps)(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
 };
 
@@ -197,27 +315,28 @@ Kernels kernelsFor(StepKernel k) {
 #if defined(STRATILE_DEFECT_KERNELS)
     switch (k) {
         case StepKernel::Portable: break;
-        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, countInPortable, countOutPortable};
-        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, countInPopcnt, countOutPopcnt};
-        case StepKernel::AVX512: return {packAvx512, backgroundAvx512, countPopcnt, countInPopcnt, countOutPopcnt};
+        case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, overlapsPortable, countOutPortable};
+        case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
+        case StepKernel::AVX512: return {packAvx512, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
     }
 #endif
     (void)k;
-    return {packPortable, backgroundPortable, countPortable, countInPortable, countOutPortable};
+    return {packPortable, backgroundPortable, countPortable, overlapsPortable, countOutPortable};
 }
 
 }  // namespace
 
 DefectTracker::DefectTracker(int width)
     : width_(width), words_((width + 63) / 64),
-      lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)) {
+      lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)),
+      plane_(4 * (size_t(words_) / 4 + 2)) {
     const size_t w = size_t(words_);
-    planes_.resize(2 * (w + 2) * kKeptRows);
+    planes_.resize(2 * plane_ * kKeptRows);
     packed_.resize(2 * w);
     defects_.resize(w * kDefectSlots);
     slotOf_.resize(kDefectSlots);
     same_.resize(w + 2);
-    background_.resize(w);
+    background_.resize(plane_);
     pad_.resize(w + 2);
     overlap_.resize(kShifts);
 }
@@ -236,7 +355,7 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
 }
 
 uint64_t* DefectTracker::planes(int32_t generation) {
-    return planes_.data() + size_t(generation % kKeptRows) * 2 * (size_t(words_) + 2);
+    return planes_.data() + size_t(generation % kKeptRows) * 2 * plane_;
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
@@ -257,14 +376,25 @@ void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
     if (r) out[q + 1] |= bits[0] >> (64 - r);
 }
 
+// The same for a row already in out[1..words], wide enough that its ends
+// are not read after they are written.
+void DefectTracker::padInPlace(uint64_t* out) const {
+    const uint64_t* bits = out + 1;
+    out[0] = bitsFrom(bits, width_ - 64);
+    out[words_ + 1] = 0;
+    const int q = (kPad + width_) / 64, r = (kPad + width_) % 64;
+    out[q] |= bits[0] << r;
+    if (r) out[q + 1] |= bits[0] >> (64 - r);
+}
+
 // A cell is background when, for some period p, it and its two neighbours
 // equal the cells p rows above them, in this row and in the row above. Two
 // cells are equal where both of their bit planes are.
 void DefectTracker::defectsOf(int32_t t, uint64_t* out) {
     const size_t n = size_t(words_);
     kernelsFor(activeStepKernel())
-        .background(planes_.data(), 2 * (n + 2), t, words_, lastMask_, same_.data(), background_.data());
-    for (size_t w = 0; w < n; ++w) out[w] = ~background_[w];
+        .background(planes_.data(), plane_, t, words_, lastMask_, same_.data(), background_.data());
+    std::copy(background_.begin(), background_.begin() + std::ptrdiff_t(n), out);
     out[n - 1] &= lastMask_;
 }
 
@@ -277,8 +407,7 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
     pairedDefects_ += nowCount;
     chance_ += double(nowCount) * double(beforeCount) / double(width_);
     padded(before, pad_.data());
-    for (int s = -kDefectLag; s <= kDefectLag; ++s)
-        overlap_[size_t(s + kDefectLag)] += k.countIn(now, pad_.data(), kPad - s, words_);
+    k.overlaps(now, pad_.data(), words_, overlap_.data());
     const int total = words_ + 2;
     const size_t at = pairs_.size();
     pairs_.resize(at + size_t(words_ + total));
@@ -295,13 +424,19 @@ void DefectTracker::compareWithEarlier(const uint64_t* now, const uint64_t* befo
     }
 }
 
-void DefectTracker::push(int32_t generation, const int16_t* row) {
+void DefectTracker::push(int32_t generation, const uint8_t* row) {
     if (generation < firstNeeded_ || generation > lastRow_) return;
     const Kernels k = kernelsFor(activeStepKernel());
-    k.pack(row, width_, packed_.data(), packed_.data() + words_);
     uint64_t* slot = planes(generation);
-    padded(packed_.data(), slot);
-    padded(packed_.data() + words_, slot + words_ + 2);
+    if (width_ < 128) {
+        k.pack(row, width_, packed_.data(), packed_.data() + words_);
+        padded(packed_.data(), slot);
+        padded(packed_.data() + words_, slot + plane_);
+    } else {
+        k.pack(row, width_, slot + 1, slot + plane_ + 1);
+        padInPlace(slot);
+        padInPlace(slot + plane_);
+    }
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);
@@ -341,21 +476,21 @@ RuleProbe::RuleProbe(int width, int generations, int window)
 
 DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& startLine) {
     tracker_.start(generations_ - window_ + 1, generations_, true);
-    std::copy(startLine.begin(), startLine.end(), a_.begin());
+    std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
     for (int32_t t = 0; t <= generations_; ++t) {
         tracker_.push(t, a_.data());
         if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) {
-            stepLine(a_.data(), b_.data(), width_, rule.data());
+            stepLine8(a_.data(), b_.data(), width_, rule.data());
             a_.swap(b_);
         }
     }
     return tracker_.result();
 }
 
-void RuleProbe::grow(std::vector<int16_t>& line, const RuleTable& rule, int steps) {
+void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps) {
     for (int t = 0; t < steps; ++t) {
-        stepLine(line.data(), b_.data(), width_, rule.data());
+        stepLine8(line.data(), b_.data(), width_, rule.data());
         line.swap(b_);
     }
 }
@@ -370,7 +505,7 @@ double RuleProbe::spread(const RuleTable& rule) {
         changed_ = windowStart_;
         // Evenly across the ring, to each of the other three states in turn.
         const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
-        changed_[at] = int16_t((changed_[at] + 1 + k % 3) % 4);
+        changed_[at] = uint8_t((changed_[at] + 1 + k % 3) % 4);
         grow(changed_, rule, steps);
         int first = -1, last = -1, gap = 0;
         for (int i = 0; i < width_; ++i) {

@@ -38,7 +38,7 @@ public:
     void start(int32_t firstLooked, int32_t lastRow, bool motion);
     // Row `generation` of the picture, cells 0 to 3; rows come in order from
     // 0 (rows before firstNeeded() may be left out).
-    void push(int32_t generation, const int16_t* row);
+    void push(int32_t generation, const uint8_t* row);
     int32_t firstNeeded() const { return firstNeeded_; }
     DefectStats result() const;
 
@@ -47,10 +47,12 @@ private:
     void defectsOf(int32_t generation, uint64_t* out);
     void compareWithEarlier(const uint64_t* now, const uint64_t* before);
     void padded(const uint64_t* bits, uint64_t* out) const;
+    void padInPlace(uint64_t* out) const;
     uint64_t* planes(int32_t generation);
 
     int width_, words_;
     uint64_t lastMask_;
+    size_t plane_;  // words of a padded bit plane, with room for whole vectors
     int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
     bool motion_ = false;
     // The last kDefectPeriods + 2 rows as two padded bit planes (the low,
@@ -88,10 +90,10 @@ public:
     int spreadSteps() const { return std::min(width_, generations_) / 4; }
 
 private:
-    void grow(std::vector<int16_t>& line, const RuleTable& rule, int steps);
+    void grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps);
 
     int width_, generations_, window_;
-    std::vector<int16_t> a_, b_;
-    std::vector<int16_t> windowStart_, unchanged_, changed_;
+    std::vector<uint8_t> a_, b_;  // the lines are grown on 8-bit cells, twice as many a vector
+    std::vector<uint8_t> windowStart_, unchanged_, changed_;
     DefectTracker tracker_;
 };

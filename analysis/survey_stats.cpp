@@ -99,7 +99,7 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
     : p_(checked(params, startLine)), start_(startLine.begin(), startLine.end()), defects_(p_.width),
-      defectRow_(static_cast<size_t>(p_.width)), probeLine_(std::move(probeLine)) {
+      probeLine_(std::move(probeLine)) {
     if (!probeLine_.empty()) {
         if (probeLine_.size() != static_cast<size_t>(p_.width) * kProbeScale)
             refuse("the probe line has " + std::to_string(probeLine_.size()) + " cells, not " +
@@ -367,10 +367,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         // defects (a long cycle, on a small ring, can be chaos that repeats).
         const bool lookedAt = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);
         if (t == defects_.firstNeeded()) tracking = lookedAt;
-        if (tracking) {
-            std::copy(x, x + w, defectRow_.begin());
-            defects_.push(t, defectRow_.data());
-        }
+        if (tracking) defects_.push(t, x);
         if (t == g) s.finalCounts = counts;
         // After a cycle is found the lines are grown on only for the defects,
         // which look at how they move.

@@ -141,7 +141,6 @@ private:
     std::vector<double> cycleEntropies_;  // per line of a found cycle, NaN until needed
     std::vector<uint32_t> cyclePairs_;    // per pair of lines of the cycle: window rows that repeat it
     DefectTracker defects_;
-    std::vector<int16_t> defectRow_;     // a line as the defects take it
     std::vector<int16_t> probeLine_;
     std::unique_ptr<RuleProbe> probe_;  // made when first needed
 };

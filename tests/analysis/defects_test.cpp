@@ -88,7 +88,10 @@ struct Reference {
 DefectStats tracked(const Rows& rows, int firstLooked, int lastRow) {
     DefectTracker tracker(int(rows[0].size()));
     tracker.start(firstLooked, lastRow, true);
-    for (int t = 0; t <= lastRow; ++t) tracker.push(t, rows[size_t(t)].data());
+    for (int t = 0; t <= lastRow; ++t) {
+        const std::vector<uint8_t> row(rows[size_t(t)].begin(), rows[size_t(t)].end());
+        tracker.push(t, row.data());
+    }
     return tracker.result();
 }
 
@@ -97,10 +100,12 @@ TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
         uint32_t code;
         int width;
     };
-    // Widths around the 64-cell words and the vector widths; rules with
-    // walls, gliders and chaos.
-    const Case cases[] = {{801144, 2}, {801144, 3},   {245028, 63},  {245028, 64},  {68257, 65},
-                          {801144, 127}, {447144, 128}, {1992, 129}, {801144, 200}, {278144, 256}};
+    // Widths around the 64-cell words and the vectors of four words; rules
+    // with walls, gliders and chaos.
+    const Case cases[] = {{801144, 2},   {801144, 3},   {245028, 63},  {245028, 64},  {68257, 65},
+                          {801144, 127}, {447144, 128}, {1992, 129},   {801144, 200}, {278144, 255},
+                          {278144, 256}, {68257, 257},  {245028, 320}, {447144, 511}, {68257, 512},
+                          {801144, 513}};
     const StepKernel before = activeStepKernel();
     for (StepKernel k : {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
         if (!setStepKernel(k)) continue;
