@@ -46,20 +46,8 @@ void step8Portable(const uint8_t* cur, uint8_t* next, int width, const int16_t* 
     next[last] = r[cur[last - 1] + cur[last] + cur[0]];
 }
 
-bool cpuRuns(StepKernel k) {
-#if defined(STRATILE_X86_KERNELS)
-    __builtin_cpu_init();
-    switch (k) {
-        case StepKernel::Portable: return true;
-        case StepKernel::SSE2: return __builtin_cpu_supports("sse2");
-        case StepKernel::AVX2: return __builtin_cpu_supports("avx2");
-        case StepKernel::AVX512: return false;  // no such variant of this step
-    }
-    return false;
-#else
-    return k == StepKernel::Portable;
-#endif
-}
+// The 16-bit step's CPU check, less the kind this step has no variant of.
+bool cpuRuns(StepKernel k) { return k != StepKernel::AVX512 && cpuRunsStepKernel(k); }
 
 struct Variant {
     StepKernel kind;

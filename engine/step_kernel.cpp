@@ -67,7 +67,9 @@ struct Variant {
     int minSpan;
 };
 
-bool cpuRuns(StepKernel k) {
+}  // namespace
+
+bool cpuRunsStepKernel(StepKernel k) {
 #if defined(STRATILE_X86_KERNELS)
     __builtin_cpu_init();
     switch (k) {
@@ -83,6 +85,8 @@ bool cpuRuns(StepKernel k) {
 #endif
 }
 
+namespace {
+
 Variant variantFor(StepKernel k) {
 #if defined(STRATILE_X86_KERNELS)
     switch (k) {
@@ -97,9 +101,9 @@ Variant variantFor(StepKernel k) {
 
 Variant& active() {
     static Variant variant = [] {
-        if (cpuRuns(StepKernel::AVX512)) return variantFor(StepKernel::AVX512);
-        if (cpuRuns(StepKernel::AVX2)) return variantFor(StepKernel::AVX2);
-        if (cpuRuns(StepKernel::SSE2)) return variantFor(StepKernel::SSE2);
+        if (cpuRunsStepKernel(StepKernel::AVX512)) return variantFor(StepKernel::AVX512);
+        if (cpuRunsStepKernel(StepKernel::AVX2)) return variantFor(StepKernel::AVX2);
+        if (cpuRunsStepKernel(StepKernel::SSE2)) return variantFor(StepKernel::SSE2);
         return variantFor(StepKernel::Portable);
     }();
     return variant;
@@ -151,7 +155,7 @@ void stepLineDraw(const int16_t* cur, int16_t* next, int width, const int16_t* r
 StepKernel activeStepKernel() { return active().kind; }
 
 bool setStepKernel(StepKernel k) {
-    if (!cpuRuns(k)) return false;
+    if (!cpuRunsStepKernel(k)) return false;
     active() = variantFor(k);
     return true;
 }

@@ -26,3 +26,6 @@ enum class StepKernel { Portable, SSE2, AVX2, AVX512 };
 StepKernel activeStepKernel();
 // Forces a variant; false (and nothing changes) if the CPU cannot run it.
 bool setStepKernel(StepKernel k);
+
+// Whether this CPU has the instructions a variant of that kind needs.
+bool cpuRunsStepKernel(StepKernel k);
