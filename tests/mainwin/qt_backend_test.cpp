@@ -15,6 +15,7 @@
 #include "platform/qt/backend.h"
 #include "platform/qt/views.h"
 #include "program_fixture.h"
+#include "tests/support/find_action.h"
 
 namespace {
 
@@ -33,16 +34,9 @@ LRESULT redPainter(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 plat::qt::TopLevelWidget* mainWidget() { return testsupport::qtBackend()->topLevelFor(mainWindow); }
 
-QAction* findAction(QWidget* menu, const QString& text) {
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text) return a;
-        if (a->menu())
-            if (QAction* inner = findAction(a->menu(), text)) return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+using testsupport::findAction;
 
 TEST_F(ProgramTest, TheMainWindowShowsItsTitleIconAndMenuBar) {
     plat::qt::TopLevelWidget* w = mainWidget();

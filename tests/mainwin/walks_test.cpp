@@ -13,6 +13,7 @@
 #include "platform/qt/views.h"
 #include "program/rule_history.h"
 #include "program_fixture.h"
+#include "tests/support/find_action.h"
 #include "tests/support/known_rule_file.h"
 
 namespace {
@@ -38,16 +39,9 @@ int changedEntries(const RuleTable& a, const RuleTable& b) {
     return n;
 }
 
-QAction* findAction(QWidget* menu, const QString& text) {
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text) return a;
-        if (a->menu())
-            if (QAction* inner = findAction(a->menu(), text)) return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+using testsupport::findAction;
 
 TEST_F(WalkTest, NextAndPreviousStepTheCodeAndGoRoundAtTheEnds) {
     struct Case {
