@@ -492,8 +492,9 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
 }
 
 // Grown again from the first row the longer periods need, as only the few
-// rules that look complex so far are asked.
-double RuleProbe::still(const RuleTable& rule) {
+// rules that look complex so far are asked. Fewer periods find fewer
+// backgrounds: without defects there, there are none here.
+double RuleProbe::moving(const RuleTable& rule) {
     if (share_ <= 0 || stillStart_.size() != size_t(width_)) return 0;
     a_ = stillStart_;
     for (int32_t t = stillTracker_.firstNeeded(); t <= generations_; ++t) {
@@ -503,7 +504,7 @@ double RuleProbe::still(const RuleTable& rule) {
             a_.swap(b_);
         }
     }
-    return std::clamp(1 - stillTracker_.result().share / share_, 0.0, 1.0);
+    return stillTracker_.result().share;
 }
 
 void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps) {

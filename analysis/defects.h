@@ -20,7 +20,7 @@ constexpr int kDefectStride = 8;   // every eighth row of a window is looked at
 // Longest period of a still column in a line that has settled: chains that
 // repeat more slowly than a background does, which the eye still reads as
 // standing.
-constexpr int kStillPeriods = 64;
+constexpr int kStillPeriods = 128;
 
 // Sums over the looked-at rows of a window.
 struct DefectStats {
@@ -83,11 +83,11 @@ class RuleProbe {
 public:
     RuleProbe(int width, int generations, int window);
     DefectStats run(const RuleTable& rule, const std::vector<int16_t>& startLine);
-    // After run(), with the same rule: the share of the window's defects
-    // that are still, that is background once a period may be as long as
-    // kStillPeriods (columns of slowly repeating chains left where the line
-    // settled); 0 without defects.
-    double still(const RuleTable& rule);
+    // After run(), with the same rule: the share of the window's cells that
+    // are defects even where a background may repeat as slowly as
+    // kStillPeriods generations. What is left where a line settled, columns
+    // of slowly repeating chains, is not; what moves, meets or churns is.
+    double moving(const RuleTable& rule);
     // After run(), with the same rule: how far a change of one cell in the
     // line at the start of the window spreads in spreadSteps() generations.
     // Per changed cell, the narrowest arc of the ring that holds every cell

@@ -79,7 +79,7 @@ RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThreshold
         return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     if (d.crossing < t.crossingDefects) return RuleClass::Periodic;
     if (cycled && d.coherence > t.sortedMotion) return RuleClass::Periodic;
-    if (s.still > t.stillDefects) return RuleClass::Periodic;
+    if (s.moving >= 0 && s.moving < t.movingDefects) return RuleClass::Periodic;
     if (s.spread > t.fastSpread) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     return RuleClass::Complex;
 }
@@ -94,7 +94,7 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
     const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
     const double unsorted = inShortCycle(s, t) ? ramp((t.sortedMotion + 0.1 - d.coherence) / 0.2) : 1.0;
-    const double moving = s.still >= 0 ? ramp((t.stillDefects + 0.1 - s.still) / 0.2) : 1.0;
+    const double moving = s.moving >= 0 ? ramp(s.moving / (2 * t.movingDefects)) : 1.0;
     const double slow = s.spread >= 0 ? ramp((t.fastSpread + 0.1 - s.spread) / 0.2) : 1.0;
     return 100 * some * ordered * meeting * background * unsorted * moving * slow;
 }
@@ -418,10 +418,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         s.probe = probe_->run(rule, probeLine_);
     }
     s.ruleClass = classify(s, p_);
-    // The still share and the spread cost a probe and several: only what
-    // looks complex so far is tried.
+    // The moving share and the spread cost most of a probe and several: only
+    // what looks complex so far is tried.
     if (s.ruleClass == RuleClass::Complex) {
-        s.still = probe_->still(rule);
+        s.moving = probe_->moving(rule);
         s.ruleClass = classify(s, p_);
     }
     if (s.ruleClass == RuleClass::Complex) {

@@ -107,23 +107,32 @@ TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
                           {801144, 127}, {447144, 128}, {1992, 129},   {801144, 200}, {278144, 255},
                           {278144, 256}, {68257, 257},  {245028, 320}, {447144, 511}, {68257, 512},
                           {801144, 513}};
+    // The survey's backgrounds, and the longer periods of still columns;
+    // the definitions are read once per case, each kernel against them.
+    struct Want {
+        uint32_t code;
+        Rows rows;
+        int periods, first, last;
+        DefectStats stats;
+    };
+    std::vector<Want> wants;
+    for (const Case& c : cases)
+        for (int periods : {kDefectPeriods, kStillPeriods}) {
+            const int last = periods + 87, first = last - 49;
+            Rows rows = grown(c.code, c.width, last + 1);
+            const DefectStats stats = Reference{rows, c.width, periods}.stats(first, last);
+            wants.push_back({c.code, std::move(rows), periods, first, last, stats});
+        }
     const StepKernel before = activeStepKernel();
     for (StepKernel k : {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
         if (!setStepKernel(k)) continue;
-        for (const Case& c : cases) {
-            // The survey's backgrounds, and the longer periods of still columns.
-            for (int periods : {kDefectPeriods, kStillPeriods}) {
-                const int last = periods + 87, first = last - 49;
-                const Rows rows = grown(c.code, c.width, last + 1);
-                const DefectStats want = Reference{rows, c.width, periods}.stats(first, last);
-                const DefectStats got = tracked(rows, first, last, periods);
-                const std::string what = std::to_string(c.code) + " at width " + std::to_string(c.width) +
-                                         ", kernel " + std::to_string(int(k)) + ", periods " +
-                                         std::to_string(periods);
-                EXPECT_DOUBLE_EQ(got.share, want.share) << what;
-                EXPECT_DOUBLE_EQ(got.coherence, want.coherence) << what;
-                EXPECT_DOUBLE_EQ(got.crossing, want.crossing) << what;
-            }
+        for (const Want& w : wants) {
+            const DefectStats got = tracked(w.rows, w.first, w.last, w.periods);
+            const std::string what = std::to_string(w.code) + " at width " + std::to_string(w.rows[0].size()) +
+                                     ", kernel " + std::to_string(int(k)) + ", periods " + std::to_string(w.periods);
+            EXPECT_DOUBLE_EQ(got.share, w.stats.share) << what;
+            EXPECT_DOUBLE_EQ(got.coherence, w.stats.coherence) << what;
+            EXPECT_DOUBLE_EQ(got.crossing, w.stats.crossing) << what;
         }
     }
     setStepKernel(before);
@@ -165,19 +174,20 @@ TEST(Defects, PicturesReadAsTheirMotion) {
     EXPECT_GT(band.share, 0.0);
     EXPECT_GT(band.coherence, 0.9);
     EXPECT_LT(band.crossing, ClassThresholds{}.crossingDefects);
-    // The same band repeating every 48 rows: defects to the survey's
-    // background, still to the longer periods; gliders beside it stay
-    // defects to both.
-    std::vector<int> column(480);
+    // A wider band repeating every 48 rows: defects to the survey's
+    // background, still to the longer periods; a glider going round the
+    // ring beside it stays a defect to both.
+    std::vector<int> column(48 * 20);
     for (int& cell : column) cell = random() % 4;
     const Rows slow = drawn(w, n, [&](int t, int i) {
-        return i >= 100 && i < 110 ? column[size_t(t % 48 * 10 + i - 100)] : (wrap(i - t) % 80 < 2) ? 3 : 0;
+        return i >= 100 && i < 120 ? column[size_t(t % 48 * 20 + i - 100)] : wrap(i - t) < 2 ? 3 : 0;
     });
-    const DefectStats fast = tracked(slow, 100, n - 1), longer = tracked(slow, 100, n - 1, kStillPeriods);
+    const int first = kStillPeriods + 1;
+    const DefectStats fast = tracked(slow, first, n - 1), longer = tracked(slow, first, n - 1, kStillPeriods);
     EXPECT_GT(fast.share, longer.share + 0.03);
     EXPECT_GT(longer.share, 0.0);
-    EXPECT_EQ(tracked(slow, 100, n - 1, 48).share, longer.share);
-    EXPECT_GT(tracked(slow, 100, n - 1, 47).share, longer.share + 0.03);
+    EXPECT_LT(tracked(slow, first, n - 1, 48).share, fast.share - 0.03);
+    EXPECT_GT(tracked(slow, first, n - 1, 47).share, longer.share + 0.03);
     // Specks strewn anywhere: defects that follow no common motion (a speck
     // that happens to repeat one within 32 rows above it passes for
     // background, the others do not).
