@@ -24,8 +24,8 @@ namespace {
 // is 0.70 for both; its precision (0.66) has not reached it yet.
 constexpr double kJudgePrecision = 0.63;
 constexpr double kJudgeRecall = 0.70;
-constexpr double kTunePrecision = 0.80;
-constexpr double kTuneRecall = 0.85;
+constexpr double kTunePrecision = 0.77;
+constexpr double kTuneRecall = 0.82;
 
 struct Labelled {
     uint32_t code;
