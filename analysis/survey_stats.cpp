@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -268,8 +269,13 @@ int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
 // only those are hashed and compared.
 bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
+    // Known once a first candidate was not the same line: from then on the
+    // hashes, which every earlier line of the chain soon has, rule out the
+    // others without comparing their cells.
+    std::optional<Canon> now;
     for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
         if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        if (now && canonical(c).hash != now->hash) continue;
         // Most cycles stand still: a line equal to the earlier one has not
         // moved, whatever its own period.
         if (std::memcmp(line(t), line(c), size_t(w)) == 0) {
@@ -278,11 +284,11 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
             s.shift = 0;
             return true;
         }
-        const Canon now = canonical(t);
+        if (!now) now = canonical(t);
         const Canon& then = canonical(c);
-        if (now.hash != then.hash) continue;
+        if (now->hash != then.hash) continue;
         // Equal rotations: line(t) is line(c) moved k cells to the right.
-        const int k = ((now.rotation - then.rotation) % w + w) % w;
+        const int k = ((now->rotation - then.rotation) % w + w) % w;
         if (!equalShifted(line(t), line(c), w, k)) continue;
         // A line that repeats itself every q cells has moved by any amount
         // equal to k modulo q; the smallest is reported.
