@@ -1,10 +1,12 @@
 #include "analysis/survey_stats.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +14,27 @@
 #include "engine/step8.h"
 
 namespace {
+
+// A few values kept in place, without an allocation.
+template <typename T, size_t N>
+struct StaticList {
+    std::array<T, N> items{};
+    size_t count = 0;
+    void push(T v) { items[count++] = v; }
+    size_t size() const { return count; }
+    T operator[](size_t i) const { return items[i]; }
+};
+
+// The states (as bits 0-3) of the four cells of each 2 x 2 block.
+struct BlockStates {
+    std::array<uint32_t, 256> of{};
+};
+constexpr BlockStates makeBlockStates() {
+    BlockStates t{};
+    for (uint32_t b = 0; b < 256; ++b) t.of[b] = 1u << (b & 3) | 1u << (b >> 2 & 3) | 1u << (b >> 4 & 3) | 1u << (b >> 6);
+    return t;
+}
+constexpr BlockStates kBlockStates = makeBlockStates();
 
 // Entropy in bits of a histogram with `total` entries.
 template <typename Counts>
@@ -248,8 +271,13 @@ int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
 // only those are hashed and compared.
 bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     const int w = p_.width;
+    // Known once a first candidate was not the same line: from then on the
+    // hashes, which every earlier line of the chain soon has, rule out the
+    // others without comparing their cells.
+    std::optional<Canon> now;
     for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
         if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        if (now && canonical(c).hash != now->hash) continue;
         // Most cycles stand still: a line equal to the earlier one has not
         // moved, whatever its own period.
         if (std::memcmp(line(t), line(c), size_t(w)) == 0) {
@@ -258,11 +286,11 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
             s.shift = 0;
             return true;
         }
-        const Canon now = canonical(t);
+        if (!now) now = canonical(t);
         const Canon& then = canonical(c);
-        if (now.hash != then.hash) continue;
+        if (now->hash != then.hash) continue;
         // Equal rotations: line(t) is line(c) moved k cells to the right.
-        const int k = ((now.rotation - then.rotation) % w + w) % w;
+        const int k = ((now->rotation - then.rotation) % w + w) % w;
         if (!equalShifted(line(t), line(c), w, k)) continue;
         // A line that repeats itself every q cells has moved by any amount
         // equal to k modulo q; the smallest is reported.
@@ -331,6 +359,9 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     lineSums_.clear();
     int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
+    // The sums whose cells become each state.
+    std::array<StaticList<uint8_t, 10>, 4> sumsTo;
+    for (uint8_t n = 0; n < 10; ++n) sumsTo[size_t(rule[n])].push(n);
     // In the second half the sums of one line give the counts of the next.
     std::array<int32_t, 4> counts{};
     bool countsKnown = false;
@@ -361,7 +392,14 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         std::array<int32_t, 4> nextCounts{};
         if (secondHalf) {
             lineSums_.push_back(sums);
-            for (size_t n = 0; n < sums.size(); ++n) nextCounts[size_t(rule[n])] += int32_t(sums[n]);
+            // Summed in registers, state by state: adding into nextCounts
+            // in sum order made each addition wait for the one before.
+            for (size_t k = 1; k < 4; ++k) {
+                int32_t n = 0;
+                for (size_t j = 0; j < sumsTo[k].size(); ++j) n += int32_t(sums[sumsTo[k][j]]);
+                nextCounts[k] = n;
+            }
+            nextCounts[0] = w - nextCounts[1] - nextCounts[2] - nextCounts[3];
             countsKnown = true;
         }
         if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
@@ -389,8 +427,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const std::array<uint32_t, 256> blocks = blocks_.take();
     // A state is in the window when some block that occurs holds it.
     uint32_t present = 0;
-    for (size_t b = 0; b < blocks.size(); ++b)
-        present |= (blocks[b] > 0 ? ~0u : 0u) & (1u << (b & 3) | 1u << (b >> 2 & 3) | 1u << (b >> 4 & 3) | 1u << (b >> 6));
+    for (size_t b = 0; b < blocks.size(); ++b) present |= (blocks[b] > 0 ? ~0u : 0u) & kBlockStates.of[b];
     const int states = std::popcount(present);
     s.entropy = states > 1 ? entropyBits(blocks, samples) / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;

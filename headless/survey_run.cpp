@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -34,17 +35,58 @@ std::vector<uint32_t> selectedCodes(const SurveySelection& s) {
                                  all.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+namespace {
+
+// The line is put together with to_chars, which writes what printf's %d and
+// %.Nf would, several times faster: the survey writes a million lines.
+struct CsvLine {
+    char text[256];
+    char* at = text;
+    char* const end = text + sizeof text;
+
+    void put(char c) { *at++ = c; }
+    void put(const char* s) {
+        while (*s) *at++ = *s++;
+    }
+    void put(int64_t n) { at = std::to_chars(at, end, n).ptr; }
+    void put(double x, int decimals) { at = std::to_chars(at, end, x, std::chars_format::fixed, decimals).ptr; }
+};
+
+}  // namespace
+
 std::string surveyCsvLine(const RuleStats& s) {
     const double w = s.finalCounts[0] + s.finalCounts[1] + s.finalCounts[2] + s.finalCounts[3];
-    char uniform[16] = "", cycle[48] = ",,";
-    if (s.uniformAt >= 0) std::snprintf(uniform, sizeof uniform, "%d", s.uniformAt);
-    if (s.cycleAt >= 0) std::snprintf(cycle, sizeof cycle, "%d,%d,%d", s.cycleAt, s.period, s.shift);
-    char line[256];
-    std::snprintf(line, sizeof line, "%u,%s,%.4f,%.4f,%.4f,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.2f,%s\n", s.code,
-                  digitsFromRule(ruleFromCode(s.code)).c_str(), s.finalCounts[0] / w, s.finalCounts[1] / w,
-                  s.finalCounts[2] / w, s.finalCounts[3] / w, uniform, cycle, s.entropy, s.activity, s.inputEntropy,
-                  s.inputEntropySd, s.complexity, className(s.ruleClass));
-    return line;
+    const RuleTable rule = ruleFromCode(s.code);
+    CsvLine line;
+    line.put(int64_t{s.code});
+    line.put(',');
+    for (int16_t entry : rule) line.put(static_cast<char>('0' + (entry & 3)));
+    for (int32_t count : s.finalCounts) {
+        line.put(',');
+        line.put(count / w, 4);
+    }
+    line.put(',');
+    if (s.uniformAt >= 0) line.put(int64_t{s.uniformAt});
+    line.put(',');
+    if (s.cycleAt >= 0) {
+        line.put(int64_t{s.cycleAt});
+        line.put(',');
+        line.put(int64_t{s.period});
+        line.put(',');
+        line.put(int64_t{s.shift});
+    } else {
+        line.put(",,");
+    }
+    for (double x : {s.entropy, s.activity, s.inputEntropy, s.inputEntropySd}) {
+        line.put(',');
+        line.put(x, 4);
+    }
+    line.put(',');
+    line.put(s.complexity, 2);
+    line.put(',');
+    line.put(className(s.ruleClass));
+    line.put('\n');
+    return std::string(line.text, line.at);
 }
 
 bool runSurvey(const std::vector<uint32_t>& codes, const SurveyParams& params, const std::vector<int16_t>& startLine,

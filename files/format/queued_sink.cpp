@@ -106,10 +106,12 @@ bool QueuedSink::writeBlock(std::vector<uint8_t> buffer, size_t from, size_t siz
 }
 
 // Hands a block on, waiting while the queue is full; a drain job goes to the
-// pool unless one is under way.
+// pool unless one is under way. The caller sleeps rather than help: a
+// caller that took the drain job itself would write every queued block
+// before growing the next, and nothing would overlap.
 bool QueuedSink::send(Block block) {
     std::unique_lock lock(mutex_);
-    WorkerPool::shared().waitHelping(lock, room_, [this] { return failed_ || queue_.size() < kQueuedBlocks; });
+    room_.wait(lock, [this] { return failed_ || queue_.size() < kQueuedBlocks; });
     if (failed_) return false;
     queue_.push_back(std::move(block));
     const bool start = !draining_;

@@ -17,7 +17,9 @@
 
 class QueuedSink : public ByteSink {
 public:
-    // Where the pool has no thread, the writes go straight through.
+    // Where the pool has no thread, the writes go straight through. The
+    // caller must not be a job of the shared pool: a full queue waits for
+    // a pool thread to write.
     explicit QueuedSink(ByteSink& out, size_t blockBytes = size_t{1} << 18);
     // Waits for the writes in work; what finish() did not send is dropped.
     ~QueuedSink() override;

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "files/format/worker_pool.h"
 
 namespace {
 
@@ -128,4 +135,61 @@ TEST(QueuedSink, DroppedUnfinishedItWaitsForItsThreadAndWritesNoMore) {
     EXPECT_TRUE(std::all_of(target.bytes.begin(), target.bytes.end(), [](uint8_t b) { return b == 1; }));
 }
 
+// Memory that notes which thread wrote.
+class ThreadNotingMemory : public ByteSink {
+public:
+    std::mutex mutex;
+    std::vector<std::thread::id> writers;
+    bool write(const void*, size_t) override {
+        std::lock_guard lock(mutex);
+        writers.push_back(std::this_thread::get_id());
+        return true;
+    }
+    bool seekable() const override { return false; }
+    bool seek(uint64_t) override { return false; }
+};
+
+// The caller grows the next block while another thread writes: with the
+// pool's threads busy, a full queue must make the caller wait, not write.
+TEST(QueuedSink, TheCallerNeverWritesWhileTheQueueIsFull) {
+    WorkerPool& pool = WorkerPool::shared();
+    const int threads = pool.reserve(1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int busy = 0;
+    bool released = false;
+    for (int i = 0; i < threads; ++i)
+        pool.submit([&] {
+            std::unique_lock lock(mutex);
+            ++busy;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return busy == threads; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+
+    ThreadNotingMemory target;
+    QueuedSink queued(target, 16);
+    const std::vector<uint8_t> chunk(16, 7);
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(queued.write(chunk.data(), chunk.size()));
+    std::vector<std::thread::id> before;
+    {
+        std::lock_guard lock(target.mutex);
+        before = target.writers;
+    }
+    EXPECT_TRUE(queued.finish());
+    releaser.join();
+    EXPECT_EQ(std::count(before.begin(), before.end(), std::this_thread::get_id()), 0);
+    EXPECT_EQ(target.writers.size(), 12u);
+}
+
 }  // namespace
+
