@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kKeptRows = kDefectPeriods + 2;
 constexpr int kShifts = 2 * kDefectLag + 1;
 constexpr int kDefectSlots = kDefectLag / kDefectStride + 1;
 constexpr int kSlack = 2;  // cells a defect may stray from the common motion and still follow it
@@ -71,19 +70,19 @@ uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, 
 }
 
 // The defects of row t (see defectsOf), 1 bits, into defects[0..words):
-// `ring` holds kKeptRows rows of two padded bit planes each, `plane` words
+// `ring` holds periods + 2 rows of two padded bit planes each, `plane` words
 // apart (a row's high plane follows its low one); `same` has room for a
 // padded row. Each period's equality is taken over the padded words, whose
 // ends repeat the ring's other end, so that a cell's neighbours are the bits
 // beside it.
-[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t plane, int32_t t, int words,
-                                                  uint64_t lastMask, uint64_t* same, uint64_t* defects) {
+[[gnu::always_inline]] inline void backgroundImpl(const uint64_t* ring, size_t plane, int periods, int32_t t,
+                                                  int words, uint64_t lastMask, uint64_t* same, uint64_t* defects) {
     const size_t padded = size_t(words) + 2;
-    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
+    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
     for (int w = 0; w < words; ++w) defects[w] = ~uint64_t(0);
-    for (int p = 1; p <= kDefectPeriods; ++p) {
+    for (int p = 1; p <= periods; ++p) {
         const uint64_t* then = row(t - p);
         const uint64_t* thenAbove = row(t - 1 - p);
         for (size_t w = 0; w < padded; ++w)
@@ -99,9 +98,9 @@ uint64_t countOutPortable(const uint64_t* now, const uint64_t* padded, int pos, 
     }
 }
 
-void backgroundPortable(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+void backgroundPortable(const uint64_t* ring, size_t plane, int periods, int32_t t, int words, uint64_t lastMask,
                         uint64_t* same, uint64_t* defects) {
-    backgroundImpl(ring, plane, t, words, lastMask, same, defects);
+    backgroundImpl(ring, plane, periods, t, words, lastMask, same, defects);
 }
 
 #if defined(STRATILE_DEFECT_KERNELS)
@@ -185,9 +184,9 @@ __attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, con
 // registers, the ring closes on itself at its last vector, and each period
 // compares only the ring's words.
 template <int V>
-__attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int32_t t,
+__attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                          uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane + 1; };
+    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane + 1; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
     __m256i nowLo[V], nowHi[V], aboveLo[V], aboveHi[V], acc[V];
@@ -198,7 +197,7 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
         aboveHi[v] = vectorAt(above + plane, v);
         acc[v] = _mm256_set1_epi64x(-1);
     }
-    for (int p = 1; p <= kDefectPeriods; ++p) {
+    for (int p = 1; p <= periods; ++p) {
         const uint64_t* then = row(t - p);
         const uint64_t* thenAbove = row(t - 1 - p);
         __m256i d[V];
@@ -223,14 +222,14 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
     for (int v = 0; v < V; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, acc[v]);
 }
 
-__attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int32_t t, int words,
-                                                    uint64_t lastMask, uint64_t*, uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (kDefectPeriods + 2)) * 2 * plane; };
+__attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
+                                                    int words, uint64_t lastMask, uint64_t*, uint64_t* defects) {
+    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane; };
     const uint64_t* now = row(t);
     const uint64_t* above = row(t - 1);
     if (words % 4 == 0 && lastMask == ~uint64_t(0)) {
-        if (words == 4) return backgroundWholeAvx2<1>(ring, plane, t, defects);
-        if (words == 8) return backgroundWholeAvx2<2>(ring, plane, t, defects);
+        if (words == 4) return backgroundWholeAvx2<1>(ring, plane, periods, t, defects);
+        if (words == 8) return backgroundWholeAvx2<2>(ring, plane, periods, t, defects);
     }
     const int vectors = (words + 3) / 4;
     // The cells of the last vector that are in the ring.
@@ -242,7 +241,7 @@ __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t
     const __m256i last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
     const __m256i all = _mm256_set1_epi64x(-1);
     for (int v = 0; v < vectors; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, all);
-    for (int p = 1; p <= kDefectPeriods; ++p) {
+    for (int p = 1; p <= periods; ++p) {
         const uint64_t* then = row(t - p);
         const uint64_t* thenAbove = row(t - 1 - p);
         __m256i before = differAt(now, then, above, thenAbove, plane, 0), missing = _mm256_setzero_si256();
@@ -303,7 +302,7 @@ __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, c
 
 struct Kernels {
     void (*pack)(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi);
-    void (*background)(const uint64_t* ring, size_t plane, int32_t t, int words, uint64_t lastMask,
+    void (*background)(const uint64_t* ring, size_t plane, int periods, int32_t t, int words, uint64_t lastMask,
                        uint64_t* same, uint64_t* defects);
     uint64_t (*count)(const uint64_t* a, int words);
     void (*overlaps)(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap);
@@ -326,12 +325,12 @@ Kernels kernelsFor(StepKernel k) {
 
 }  // namespace
 
-DefectTracker::DefectTracker(int width)
-    : width_(width), words_((width + 63) / 64),
+DefectTracker::DefectTracker(int width, int periods)
+    : width_(width), words_((width + 63) / 64), periods_(periods),
       lastMask_(width % 64 ? (uint64_t(1) << (width % 64)) - 1 : ~uint64_t(0)),
       plane_(4 * (size_t(words_) / 4 + 2)) {
     const size_t w = size_t(words_);
-    planes_.resize(2 * plane_ * kKeptRows);
+    planes_.resize(2 * plane_ * size_t(periods_ + 2));
     packed_.resize(2 * w);
     defects_.resize(w * kDefectSlots);
     slotOf_.resize(kDefectSlots);
@@ -346,7 +345,7 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
     lastRow_ = lastRow;
     motion_ = motion;
     const int32_t firstSample = motion ? firstLooked_ - kDefectLag : firstLooked_;
-    firstNeeded_ = std::max(0, firstSample - kDefectPeriods - 1);
+    firstNeeded_ = std::max(0, firstSample - periods_ - 1);
     cells_ = defectCells_ = pairedDefects_ = 0;
     chance_ = 0;
     std::fill(overlap_.begin(), overlap_.end(), 0);
@@ -355,7 +354,7 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
 }
 
 uint64_t* DefectTracker::planes(int32_t generation) {
-    return planes_.data() + size_t(generation % kKeptRows) * 2 * plane_;
+    return planes_.data() + size_t(generation % (periods_ + 2)) * 2 * plane_;
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {
@@ -393,7 +392,7 @@ void DefectTracker::padInPlace(uint64_t* out) const {
 void DefectTracker::defectsOf(int32_t t, uint64_t* out) {
     const size_t n = size_t(words_);
     kernelsFor(activeStepKernel())
-        .background(planes_.data(), plane_, t, words_, lastMask_, same_.data(), background_.data());
+        .background(planes_.data(), plane_, periods_, t, words_, lastMask_, same_.data(), background_.data());
     std::copy(background_.begin(), background_.begin() + std::ptrdiff_t(n), out);
     out[n - 1] &= lastMask_;
 }
@@ -438,7 +437,7 @@ void DefectTracker::push(int32_t generation, const uint8_t* row) {
         padInPlace(slot + plane_);
     }
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
-    if (generation < firstSample || generation < kDefectPeriods + 1 || (lastRow_ - generation) % kDefectStride) return;
+    if (generation < firstSample || generation < periods_ + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);
     uint64_t* now = defects_.data() + size_t(defectSlot) * size_t(words_);
     defectsOf(generation, now);
@@ -472,20 +471,40 @@ DefectStats DefectTracker::result() const {
 
 RuleProbe::RuleProbe(int width, int generations, int window)
     : width_(width), generations_(generations), window_(std::min(window, generations)), a_(size_t(width)),
-      b_(size_t(width)), tracker_(width) {}
+      b_(size_t(width)), tracker_(width), stillTracker_(width, kStillPeriods) {}
 
 DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& startLine) {
     tracker_.start(generations_ - window_ + 1, generations_, true);
+    stillTracker_.start(generations_ - window_ + 1, generations_, false);
     std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
     for (int32_t t = 0; t <= generations_; ++t) {
         tracker_.push(t, a_.data());
+        if (t == stillTracker_.firstNeeded()) stillStart_ = a_;
         if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) {
             stepLine8(a_.data(), b_.data(), width_, rule.data());
             a_.swap(b_);
         }
     }
-    return tracker_.result();
+    const DefectStats d = tracker_.result();
+    share_ = d.share;
+    return d;
+}
+
+// Grown again from the first row the longer periods need, as only the few
+// rules that look complex so far are asked. Fewer periods find fewer
+// backgrounds: without defects there, there are none here.
+double RuleProbe::moving(const RuleTable& rule) {
+    if (share_ <= 0 || stillStart_.size() != size_t(width_)) return 0;
+    a_ = stillStart_;
+    for (int32_t t = stillTracker_.firstNeeded(); t <= generations_; ++t) {
+        stillTracker_.push(t, a_.data());
+        if (t < generations_) {
+            stepLine8(a_.data(), b_.data(), width_, rule.data());
+            a_.swap(b_);
+        }
+    }
+    return stillTracker_.result().share;
 }
 
 void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int steps) {

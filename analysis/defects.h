@@ -17,6 +17,10 @@
 constexpr int kDefectPeriods = 32;
 constexpr int kDefectLag = 16;     // generations between the rows that motion is read from
 constexpr int kDefectStride = 8;   // every eighth row of a window is looked at
+// Longest period of a still column in a line that has settled: chains that
+// repeat more slowly than a background does, which the eye still reads as
+// standing.
+constexpr int kStillPeriods = 128;
 
 // Sums over the looked-at rows of a window.
 struct DefectStats {
@@ -29,10 +33,11 @@ struct DefectStats {
 // Rows of one picture go in one after another; the rows from `firstLooked`
 // to `lastRow`, every kDefectStride-th counted back from `lastRow`, are
 // looked at (with motion, also those kDefectLag rows earlier, to compare
-// with). A ring of `width` >= 2 cells.
+// with). A ring of `width` >= 2 cells; a background repeats within `periods`
+// generations.
 class DefectTracker {
 public:
-    explicit DefectTracker(int width);
+    explicit DefectTracker(int width, int periods = kDefectPeriods);
     // Starts a picture whose rows firstLooked..lastRow are looked at;
     // motion is measured only when `motion` is set.
     void start(int32_t firstLooked, int32_t lastRow, bool motion);
@@ -50,14 +55,13 @@ private:
     void padInPlace(uint64_t* out) const;
     uint64_t* planes(int32_t generation);
 
-    int width_, words_;
+    int width_, words_, periods_;
     uint64_t lastMask_;
     size_t plane_;  // words of a padded bit plane, with room for whole vectors
     int32_t firstLooked_ = 0, lastRow_ = 0, firstNeeded_ = 0;
     bool motion_ = false;
-    // The last kDefectPeriods + 2 rows as two padded bit planes (the low,
-    // then the high bit of each cell), generation g in slot
-    // g % (kDefectPeriods + 2).
+    // The last periods_ + 2 rows as two padded bit planes (the low, then the
+    // high bit of each cell), generation g in slot g % (periods_ + 2).
     Bits planes_, packed_;
     Bits defects_;                 // the defects of the looked-at rows within kDefectLag of the newest
     std::vector<int32_t> slotOf_;  // whose defects each slot holds, -1 for none
@@ -79,6 +83,11 @@ class RuleProbe {
 public:
     RuleProbe(int width, int generations, int window);
     DefectStats run(const RuleTable& rule, const std::vector<int16_t>& startLine);
+    // After run(), with the same rule: the share of the window's cells that
+    // are defects even where a background may repeat as slowly as
+    // kStillPeriods generations. What is left where a line settled, columns
+    // of slowly repeating chains, is not; what moves, meets or churns is.
+    double moving(const RuleTable& rule);
     // After run(), with the same rule: how far a change of one cell in the
     // line at the start of the window spreads in spreadSteps() generations.
     // Per changed cell, the narrowest arc of the ring that holds every cell
@@ -94,6 +103,7 @@ private:
 
     int width_, generations_, window_;
     std::vector<uint8_t> a_, b_;  // the lines are grown on 8-bit cells, twice as many a vector
-    std::vector<uint8_t> windowStart_, unchanged_, changed_;
-    DefectTracker tracker_;
+    std::vector<uint8_t> windowStart_, stillStart_, unchanged_, changed_;
+    DefectTracker tracker_, stillTracker_;
+    double share_ = 0;  // of the last run
 };

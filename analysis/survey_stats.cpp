@@ -102,6 +102,7 @@ RuleClass classify(const RuleStats& s, const SurveyParams&, const ClassThreshold
         return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     if (d.crossing < t.crossingDefects) return RuleClass::Periodic;
     if (cycled && d.coherence > t.sortedMotion) return RuleClass::Periodic;
+    if (s.moving >= 0 && s.moving < t.movingDefects) return RuleClass::Periodic;
     if (s.spread > t.fastSpread) return cycled ? RuleClass::Periodic : RuleClass::Disordered;
     return RuleClass::Complex;
 }
@@ -116,8 +117,9 @@ double complexityScore(const RuleStats& s, const ClassThresholds& t) {
     const double meeting = ramp(d.crossing / (2.5 * t.crossingDefects));
     const double background = ramp((d.coherence - t.coherentMotion / 2) / t.coherentMotion);
     const double unsorted = inShortCycle(s, t) ? ramp((t.sortedMotion + 0.1 - d.coherence) / 0.2) : 1.0;
+    const double moving = s.moving >= 0 ? ramp(s.moving / (2 * t.movingDefects)) : 1.0;
     const double slow = s.spread >= 0 ? ramp((t.fastSpread + 0.1 - s.spread) / 0.2) : 1.0;
-    return 100 * some * ordered * meeting * background * unsorted * slow;
+    return 100 * some * ordered * meeting * background * unsorted * moving * slow;
 }
 
 RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> startLine, std::vector<int16_t> probeLine)
@@ -453,8 +455,12 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         s.probe = probe_->run(rule, probeLine_);
     }
     s.ruleClass = classify(s, p_);
-    // The spread costs as much as several probes: only what looks complex
-    // so far is tried.
+    // The moving share and the spread cost most of a probe and several: only
+    // what looks complex so far is tried.
+    if (s.ruleClass == RuleClass::Complex) {
+        s.moving = probe_->moving(rule);
+        s.ruleClass = classify(s, p_);
+    }
     if (s.ruleClass == RuleClass::Complex) {
         s.spread = probe_->spread(rule);
         s.ruleClass = classify(s, p_);

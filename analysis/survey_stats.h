@@ -40,6 +40,8 @@ struct RuleStats {
                                            // measured
     bool probed = false;                   // grown again, see kProbeScale
     DefectStats probe;                     // the defects of the probe's last rows
+    double moving = -1;                    // the share of defects in those rows that are not still columns
+                                           // (see RuleProbe::moving); -1: not measured, as for the spread
     double spread = -1;                    // how far a change of one cell spreads in the probe (see
                                            // RuleProbe::spread), 0..1; -1: not measured, as for every rule
                                            // that is not complex by the other measures
@@ -67,17 +69,21 @@ constexpr double kProbeWindow = 0.375;
 // that all drift together make a periodic line. Defects that cross each
 // other on a background are complex, unless the line entered a short cycle
 // and most of its probe's defects share one motion (gliders that have sorted
-// themselves into one drift), or a change of one cell spreads nearly as fast
-// as it can (chaos, or nested triangles, whose walls cross too: disorder).
+// themselves into one drift), or almost none are left once still columns
+// that repeat slowly count as background (the line settled), or a change of
+// one cell spreads nearly as fast as it can (chaos, or nested triangles,
+// whose walls cross too: disorder).
 struct ClassThresholds {
     double longTransient = 0.25;      // share of the generations after which a cycle start is late
     int32_t periodicCycle = 32;       // longest period of a cycle that makes a line periodic
     double probedDefects = 0.55;      // largest share of defects in the window of a rule that is probed
     double fewDefects = 0.02;         // share of defects (window or probe) below which the line has settled
-    double disorderedDefects = 0.45;  // probe: share of defects above which it is disorder
+    double disorderedDefects = 0.38;  // probe: share of defects above which it is disorder
     double coherentMotion = 0.3;      // probe: coherence below which it is disorder
     double crossingDefects = 0.08;    // probe: crossing below which the defects drift together
     double sortedMotion = 0.8;        // probe: coherence above which the defects of a cycled line drift together
+    double movingDefects = 0.0125;    // probe: share of defects that are not still columns below which the line
+                                      // has settled
     double fastSpread = 0.5;          // probe: spread above which it is disorder
 };
 // Whether the survey probes a rule with these statistics of its own run.

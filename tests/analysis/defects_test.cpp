@@ -33,9 +33,10 @@ Rows grown(uint32_t code, int width, int count) {
 struct Reference {
     const Rows& rows;
     int width;
+    int periods = kDefectPeriods;
     int16_t at(int t, int i) const { return rows[size_t(t)][size_t(((i % width) + width) % width)]; }
     bool defect(int t, int i) const {
-        for (int p = 1; p <= kDefectPeriods; ++p) {
+        for (int p = 1; p <= periods; ++p) {
             bool same = true;
             for (int dt = 0; dt < 2 && same; ++dt)
                 for (int di = -1; di <= 1 && same; ++di) same = at(t - dt, i + di) == at(t - dt - p, i + di);
@@ -85,8 +86,8 @@ struct Reference {
     }
 };
 
-DefectStats tracked(const Rows& rows, int firstLooked, int lastRow) {
-    DefectTracker tracker(int(rows[0].size()));
+DefectStats tracked(const Rows& rows, int firstLooked, int lastRow, int periods = kDefectPeriods) {
+    DefectTracker tracker(int(rows[0].size()), periods);
     tracker.start(firstLooked, lastRow, true);
     for (int t = 0; t <= lastRow; ++t) {
         const std::vector<uint8_t> row(rows[size_t(t)].begin(), rows[size_t(t)].end());
@@ -106,18 +107,32 @@ TEST(Defects, EveryKernelCountsWhatTheDefinitionsCount) {
                           {801144, 127}, {447144, 128}, {1992, 129},   {801144, 200}, {278144, 255},
                           {278144, 256}, {68257, 257},  {245028, 320}, {447144, 511}, {68257, 512},
                           {801144, 513}};
+    // The survey's backgrounds, and the longer periods of still columns;
+    // the definitions are read once per case, each kernel against them.
+    struct Want {
+        uint32_t code;
+        Rows rows;
+        int periods, first, last;
+        DefectStats stats;
+    };
+    std::vector<Want> wants;
+    for (const Case& c : cases)
+        for (int periods : {kDefectPeriods, kStillPeriods}) {
+            const int last = periods + 87, first = last - 49;
+            Rows rows = grown(c.code, c.width, last + 1);
+            const DefectStats stats = Reference{rows, c.width, periods}.stats(first, last);
+            wants.push_back({c.code, std::move(rows), periods, first, last, stats});
+        }
     const StepKernel before = activeStepKernel();
     for (StepKernel k : {StepKernel::Portable, StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
         if (!setStepKernel(k)) continue;
-        for (const Case& c : cases) {
-            const Rows rows = grown(c.code, c.width, 120);
-            const DefectStats want = Reference{rows, c.width}.stats(70, 119);
-            const DefectStats got = tracked(rows, 70, 119);
-            const std::string what = std::to_string(c.code) + " at width " + std::to_string(c.width) +
-                                     ", kernel " + std::to_string(int(k));
-            EXPECT_DOUBLE_EQ(got.share, want.share) << what;
-            EXPECT_DOUBLE_EQ(got.coherence, want.coherence) << what;
-            EXPECT_DOUBLE_EQ(got.crossing, want.crossing) << what;
+        for (const Want& w : wants) {
+            const DefectStats got = tracked(w.rows, w.first, w.last, w.periods);
+            const std::string what = std::to_string(w.code) + " at width " + std::to_string(w.rows[0].size()) +
+                                     ", kernel " + std::to_string(int(k)) + ", periods " + std::to_string(w.periods);
+            EXPECT_DOUBLE_EQ(got.share, w.stats.share) << what;
+            EXPECT_DOUBLE_EQ(got.coherence, w.stats.coherence) << what;
+            EXPECT_DOUBLE_EQ(got.crossing, w.stats.crossing) << what;
         }
     }
     setStepKernel(before);
@@ -159,6 +174,20 @@ TEST(Defects, PicturesReadAsTheirMotion) {
     EXPECT_GT(band.share, 0.0);
     EXPECT_GT(band.coherence, 0.9);
     EXPECT_LT(band.crossing, ClassThresholds{}.crossingDefects);
+    // A wider band repeating every 48 rows: defects to the survey's
+    // background, still to the longer periods; a glider going round the
+    // ring beside it stays a defect to both.
+    std::vector<int> column(48 * 20);
+    for (int& cell : column) cell = random() % 4;
+    const Rows slow = drawn(w, n, [&](int t, int i) {
+        return i >= 100 && i < 120 ? column[size_t(t % 48 * 20 + i - 100)] : wrap(i - t) < 2 ? 3 : 0;
+    });
+    const int first = kStillPeriods + 1;
+    const DefectStats fast = tracked(slow, first, n - 1), longer = tracked(slow, first, n - 1, kStillPeriods);
+    EXPECT_GT(fast.share, longer.share + 0.03);
+    EXPECT_GT(longer.share, 0.0);
+    EXPECT_LT(tracked(slow, first, n - 1, 48).share, fast.share - 0.03);
+    EXPECT_GT(tracked(slow, first, n - 1, 47).share, longer.share + 0.03);
     // Specks strewn anywhere: defects that follow no common motion (a speck
     // that happens to repeat one within 32 rows above it passes for
     // background, the others do not).

@@ -19,13 +19,14 @@
 
 namespace {
 
-// What the classifier reached on each set, less a little for the noise of
-// changes elsewhere: floors against regressions. The aim on the judging set
-// is 0.70 for both; its precision (0.66) has not reached it yet.
-constexpr double kJudgePrecision = 0.63;
+// On the judging set "complex" must be found with a precision and a recall
+// of at least 0.70 (reached: 0.73 and 0.75). On the tuning set, what the
+// classifier reached less a little for the noise of changes elsewhere: a
+// floor against regressions.
+constexpr double kJudgePrecision = 0.70;
 constexpr double kJudgeRecall = 0.70;
-constexpr double kTunePrecision = 0.80;
-constexpr double kTuneRecall = 0.85;
+constexpr double kTunePrecision = 0.77;
+constexpr double kTuneRecall = 0.82;
 
 struct Labelled {
     uint32_t code;

@@ -92,6 +92,7 @@ TEST(SurveyStats, ASurveyorReusedFromRuleToRuleGivesWhatAFreshOneGives) {
         EXPECT_EQ(a.probe.share, b.probe.share) << digits;
         EXPECT_EQ(a.probe.coherence, b.probe.coherence) << digits;
         EXPECT_EQ(a.probe.crossing, b.probe.crossing) << digits;
+        EXPECT_EQ(a.moving, b.moving) << digits;
         EXPECT_EQ(a.spread, b.spread) << digits;
         EXPECT_EQ(a.complexity, b.complexity) << digits;
         EXPECT_EQ(a.ruleClass, b.ruleClass) << digits;
@@ -114,6 +115,11 @@ TEST(SurveyStats, TheClassTestsComeInTheirOrder) {
     const Case cases[] = {
         {"crossing defects on a background", [](RuleStats&) {}, RuleClass::Complex},
         {"a change that spreads slowly", [](RuleStats& s) { s.spread = 0.2; }, RuleClass::Complex},
+        {"defects that are mostly not still", [](RuleStats& s) { s.moving = 0.07; }, RuleClass::Complex},
+        {"defects left as slowly repeating still columns", [](RuleStats& s) { s.moving = 0; },
+         RuleClass::Periodic},
+        {"still columns before a fast spread", [](RuleStats& s) { s.moving = 0, s.spread = 0.8; },
+         RuleClass::Periodic},
         {"a change that spreads fast", [](RuleStats& s) { s.spread = 0.8; }, RuleClass::Disordered},
         {"fast spread in a short cycle", [](RuleStats& s) { s.spread = 0.8, s.cycleAt = 100, s.period = 2; },
          RuleClass::Periodic},
@@ -135,10 +141,10 @@ TEST(SurveyStats, TheClassTestsComeInTheirOrder) {
         RuleStats s = meeting;
         c.change(s);
         EXPECT_EQ(classify(s, params), c.want) << c.what;
-        // Only what is complex scores much; a sorted or fast line scores nothing.
+        // Only what is complex scores much; a sorted, still or fast line scores nothing.
         if (c.want == RuleClass::Complex) {
             EXPECT_GT(complexityScore(s), 50.0) << c.what;
-        } else if (std::string(c.what).find("sorted") != std::string::npos || s.spread > 0.6) {
+        } else if (std::string(c.what).find("sorted") != std::string::npos || s.moving == 0 || s.spread > 0.6) {
             EXPECT_EQ(complexityScore(s), 0.0) << c.what;
         }
     }
