@@ -27,6 +27,9 @@ constexpr size_t kMinRowMatch = 4;
 // The codes of a band are made from the symbols of one stretch in eight:
 // the whole band is coded in one pass, as it is scanned.
 constexpr size_t kSampleStretch = 4096, kSampleEvery = 8;
+// Literal and length codes this long at most, so that four literals and
+// the bits a writer holds fit one word.
+constexpr int kLiteralLimit = 14;
 
 // Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
 struct LengthTable {
@@ -81,29 +84,33 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
     return n;
 }
 
-// Bit k set where a[k] == b[k], for k below 16.
-uint32_t equalMask(const uint8_t* a, const uint8_t* b) {
+// Bit k set where a[k] == b[k], for k below 64.
+uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))} << k;
+    }
+    return mask;
 #else
-    uint32_t mask = 0;
-    for (int k = 0; k < 16; ++k) mask |= uint32_t{a[k] == b[k]} << k;
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t{a[k] == b[k]} << k;
     return mask;
 #endif
 }
 
-// The length of the match that bits k on of `mask` (bit j: the byte at
-// i + j equals the one it would repeat) start, carried on past the 32 bytes
-// the mask covers where all of them match; at most `most`.
-size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
-    const size_t inMask = static_cast<size_t>(__builtin_ctzll(~(uint64_t{mask} >> k)));
+// The length of the match that bit k (below 32) of `mask` starts (bit j:
+// the byte at i + j equals the one `distance` back), carried on past the
+// 64 bytes the mask covers where all of them match; at most `most`.
+size_t maskedLength(uint64_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
+    const uint64_t rest = ~(mask >> k);
+    const size_t inMask = rest == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(rest));
     if (inMask >= most) return most;
-    if (inMask < static_cast<size_t>(32 - k)) return inMask;
+    if (inMask < static_cast<size_t>(64 - k)) return inMask;
     return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
 }
-
 
 // The symbol of a literal or length, or one of our two distance symbols, and
 // its extra bits' value.
@@ -116,12 +123,12 @@ Symbol lengthSymbol(size_t length) {
 }
 
 // Greedy matching, the same whatever a scan's findings go to: at each byte
-// the longer of the run and the row match, else a literal. Sixteen places
-// at a time are tested for a match's start. Scans the bytes from `from` to
-// `to` of data, whose `history` bytes before data may be repeated too;
-// matches end at `to`.
+// the longer of the run and the row match, else a literal. Places are
+// compared 64 at a time, and the first 32 of them tested for a match's
+// start. Scans the bytes from `from` to `to` of data, whose `history` bytes
+// before data may be repeated too; matches end at `to`.
 template <typename Sink>
-void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
+void scanInto(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
     const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
     // Positions from which each kind of match has its bytes to repeat.
     const size_t runFrom = history >= 1 ? 0 : 1;
@@ -131,18 +138,16 @@ void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t ro
         sink.literals(data + i, 1);
         ++i;
     }
-    while (i + 32 <= to) {
-        const uint32_t run = equalMask(data + i, data + i - 1) | equalMask(data + i + 16, data + i + 15) << 16;
-        const uint32_t row = i >= rowFrom ? equalMask(data + i, data + i - rowDistance) |
-                                                equalMask(data + i + 16, data + i + 16 - rowDistance) << 16
-                                          : 0;
-        const uint32_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFF;
+    while (i + 64 <= to) {
+        const uint64_t run = equalMask64(data + i, data + i - 1);
+        const uint64_t row = i >= rowFrom ? equalMask64(data + i, data + i - rowDistance) : 0;
+        const uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFF;
         if (start == 0) {
-            sink.literals16(data + i);
-            i += 16;
+            sink.literals32(data + i);
+            i += 32;
             continue;
         }
-        const int k = __builtin_ctz(start);
+        const int k = __builtin_ctzll(start);
         sink.literalsBefore(data + i, k);
         i += static_cast<size_t>(k);
         const size_t most = std::min(kMaxMatch, to - i);
@@ -171,12 +176,26 @@ void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t ro
     }
 }
 
+// A sink that writes bytes is scanned with a copy of its own, which no
+// byte written can alias, so that its state stays in registers.
+template <typename Sink>
+void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
+    if constexpr (Sink::kWritesBytes) {
+        Sink local = sink;
+        scanInto(data, from, to, history, rowDistance, local);
+        sink = local;
+    } else {
+        scanInto(data, from, to, history, rowDistance, sink);
+    }
+}
+
 // How often each symbol occurs, in four tables so that a run of one
 // literal does not wait on its own increments.
 struct Counter {
+    static constexpr bool kWritesBytes = false;
     uint32_t counts[4][kSymbols] = {};
-    void literals16(const uint8_t* p) {
-        for (int k = 0; k < 16; k += 4) {
+    void literals32(const uint8_t* p) {
+        for (int k = 0; k < 32; k += 4) {
             ++counts[0][p[k]];
             ++counts[1][p[k + 1]];
             ++counts[2][p[k + 2]];
@@ -334,6 +353,7 @@ const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 // lengths, run-length coded with the code-length alphabet.
 struct Codes {
     std::array<uint32_t, kSymbols> code{};
+    std::array<uint32_t, 256> literal{};
     std::array<uint8_t, kSymbols> codeBits{}, width{};
     int literalCount = 257, distanceCount = 1, lengthCount = 4;
     std::vector<std::pair<uint8_t, uint8_t>> items;  // code-length symbol, its extra bits' value
@@ -355,7 +375,7 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
     if (rows) distanceFreq[row.symbol] += counted.total(kRowDistance) + 1;
     uint8_t literalLengths[kLiteralCodes], distanceLengths[kDistanceCodes];
     uint16_t literalCodes[kLiteralCodes] = {}, distanceCodes[kDistanceCodes] = {};
-    codeLengths(literalFreq, kLiteralCodes, 15, literalLengths);
+    codeLengths(literalFreq, kLiteralCodes, kLiteralLimit, literalLengths);
     codeLengths(distanceFreq, kDistanceCodes, 15, distanceLengths);
     canonicalCodes(literalLengths, kLiteralCodes, literalCodes);
     canonicalCodes(distanceLengths, kDistanceCodes, distanceCodes);
@@ -365,6 +385,7 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
         c.codeBits[size_t(s)] = literalLengths[s];
         c.width[size_t(s)] = static_cast<uint8_t>(literalLengths[s] + lengths.extraBits[size_t(s)]);
     }
+    for (int s = 0; s < 256; ++s) c.literal[size_t(s)] = literalCodes[s] | uint32_t{literalLengths[s]} << 16;
     for (const auto& [symbol, d] : {std::pair{kRunDistance, run}, std::pair{kRowDistance, row}}) {
         c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint32_t{d.extra} << distanceLengths[d.symbol];
         c.width[size_t(symbol)] = static_cast<uint8_t>(distanceLengths[d.symbol] + d.extraBits);
@@ -417,51 +438,41 @@ void writeHeader(BitWriter& w, const Codes& c, bool final) {
               c.lengthLengths[symbol] + kLengthExtraBits[symbol]);
 }
 
-// Codes what a scan finds straight into the bits. Literals go three to a
-// put (at most 45 bits); a match's length code, extra bits and distance
-// (at most 20 + 14 bits) one.
+// Codes what a scan finds straight into the bits. Literals go four to a
+// put (their codes are at most kLiteralLimit bits); a match's length code,
+// extra bits and distance (at most 19 + 28 bits) one.
 struct Emitter {
+    static constexpr bool kWritesBytes = true;
     BitWriter::State s;
+    const uint32_t* literal;  // a byte's code, its width above bit 16
     const uint32_t* code;
     const uint8_t* codeBits;
     const uint8_t* width;
 
-    void three(const uint8_t* p) {
-        const uint32_t a = p[0], b = p[1], d = p[2];
-        const int wa = width[a], wb = width[b];
-        s.put(code[a] | uint64_t{code[b]} << wa | uint64_t{code[d]} << (wa + wb), wa + wb + width[d]);
+    // Literals p[0..4), those from n on coded with no bits.
+    void four(const uint8_t* p, int n = 4) {
+        uint32_t e[4];
+        for (int j = 0; j < 4; ++j) e[j] = j < n ? literal[p[j]] : 0;
+        const int wa = static_cast<int>(e[0] >> 16), wb = static_cast<int>(e[1] >> 16), wc = static_cast<int>(e[2] >> 16);
+        const uint64_t bits = (e[0] & 0xFFFF) | uint64_t{e[1] & 0xFFFF} << wa | uint64_t{e[2] & 0xFFFF} << (wa + wb) |
+                              uint64_t{e[3] & 0xFFFF} << (wa + wb + wc);
+        s.put(bits, wa + wb + wc + static_cast<int>(e[3] >> 16));
     }
-    void literals16(const uint8_t* p) {
-        three(p);
-        three(p + 3);
-        three(p + 6);
-        three(p + 9);
-        three(p + 12);
-        s.put(code[p[15]], width[p[15]]);
+    void literals32(const uint8_t* p) {
+        for (int k = 0; k < 32; k += 4) four(p + k);
     }
     void literals(const uint8_t* p, size_t n) {
         size_t k = 0;
-        for (; k + 3 <= n; k += 3) three(p + k);
-        for (; k < n; ++k) s.put(code[p[k]], width[p[k]]);
+        for (; k + 4 <= n; k += 4) four(p + k);
+        for (; k < n; ++k) s.put(literal[p[k]] & 0xFFFF, static_cast<int>(literal[p[k]] >> 16));
     }
-    // The first n (0..15) of sixteen bytes, without a branch on n: the
-    // others are coded with no bits. Matches come often and the literals
-    // before them are few, so a loop's end would be mispredicted each time.
+    // The first n (0..31) of 32 bytes: four at a time, the last four
+    // masked, without a branch on n for the first eight. Matches come often
+    // and the literals before them are few.
     void literalsBefore(const uint8_t* p, int n) {
-        auto group = [&](int j) {
-            const uint32_t a = p[j], b = p[j + 1], d = p[j + 2];
-            const uint32_t ka = j < n ? ~0u : 0u, kb = j + 1 < n ? ~0u : 0u, kd = j + 2 < n ? ~0u : 0u;
-            const int wa = width[a] & static_cast<int>(ka), wb = width[b] & static_cast<int>(kb);
-            const int wd = width[d] & static_cast<int>(kd);
-            s.put((code[a] & ka) | uint64_t{code[b] & kb} << wa | uint64_t{code[d] & kd} << (wa + wb), wa + wb + wd);
-        };
-        group(0);
-        group(3);
-        if (n > 6) {
-            group(6);
-            group(9);
-            group(12);
-        }
+        four(p, n);
+        four(p + 4, n - 4);
+        for (int j = 8; j < n; j += 4) four(p + j, n - j);
     }
     void match(size_t length, bool byRow) {
         const Symbol l = lengthSymbol(length);
@@ -491,7 +502,7 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
     writeHeader(w, codes, last);
-    Emitter emit{w.state(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
+    Emitter emit{w.state(), codes.literal.data(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
     scan(data, 0, size, history, rowDistance, emit);
     w.setState(emit.s);
     w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
