@@ -219,22 +219,43 @@ struct Counter {
 // freq; a symbol never seen gets 0. At least two symbols get a code, so
 // that the code is complete even where one symbol (or none) occurs.
 void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
+    constexpr int kMostSymbols = kSymbols;
     std::fill(lengths, lengths + n, 0);
-    // Symbols in ascending count (ties by symbol), as count << 9 | symbol.
-    std::vector<uint64_t> keys;
-    for (int s = 0; s < n; ++s)
-        if (freq[s] > 0) keys.push_back(uint64_t{freq[s]} << 9 | static_cast<uint64_t>(s));
-    for (int s = 0; s < n && keys.size() < 2; ++s)
-        if (freq[s] == 0) keys.push_back(uint64_t{1} << 9 | static_cast<uint64_t>(s));
-    std::sort(keys.begin(), keys.end());
-    std::vector<int> order(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<int>(keys[k] & 511);
-    const size_t m = order.size();
+    // The symbols coded, in symbol order: those counted, and where fewer
+    // than two are, the first ones not counted, as if counted once.
+    int counted = 0;
+    for (int s = 0; s < n; ++s) counted += freq[s] > 0;
+    int padding = std::max(0, 2 - counted);
+    uint32_t weight[kMostSymbols];
+    int symbols[kMostSymbols], other[kMostSymbols];
+    size_t m = 0;
+    uint32_t heaviest = 0;
+    for (int s = 0; s < n; ++s) {
+        uint32_t f = freq[s];
+        if (f == 0 && padding > 0) {
+            f = 1;
+            --padding;
+        }
+        if (f == 0) continue;
+        weight[s] = f;
+        heaviest = std::max(heaviest, f);
+        symbols[m++] = s;
+    }
+    // In ascending weight, ties by symbol: a stable radix sort, a byte a pass.
+    for (int shift = 0; shift < 32 && (heaviest >> shift) != 0; shift += 8) {
+        size_t start[257] = {};
+        for (size_t k = 0; k < m; ++k) ++start[((weight[symbols[k]] >> shift) & 255) + 1];
+        for (int d = 0; d < 256; ++d) start[d + 1] += start[d];
+        for (size_t k = 0; k < m; ++k) other[start[(weight[symbols[k]] >> shift) & 255]++] = symbols[k];
+        std::copy(other, other + m, symbols);
+    }
+    const int* order = symbols;
+    uint64_t w[2 * kMostSymbols];
+    for (size_t k = 0; k < m; ++k) w[k] = weight[order[k]];
+    std::fill(w + m, w + 2 * m - 1, 0);
     // Two queues: the leaves in ascending weight, and the inner nodes, which
     // are made in ascending weight too.
-    std::vector<uint64_t> w(2 * m - 1);
-    std::vector<size_t> parent(2 * m - 1, 0);
-    for (size_t k = 0; k < m; ++k) w[k] = keys[k] >> 9;
+    size_t parent[2 * kMostSymbols];
     size_t leaf = 0, inner = m;
     for (size_t next = m; next < 2 * m - 1; ++next) {
         for (int pick = 0; pick < 2; ++pick) {
@@ -246,10 +267,10 @@ void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
     }
     // Depths from the root (the last node) down; then how many leaves lie
     // at each depth, the deepest counted at the limit for now.
-    std::vector<int> depth(2 * m - 1, 0);
+    int depth[2 * kMostSymbols];
     std::array<int, 16> count{};
     for (size_t node = 2 * m - 1; node-- > 0;) {
-        if (node + 1 < 2 * m - 1) depth[node] = depth[parent[node]] + 1;
+        depth[node] = node + 1 < 2 * m - 1 ? depth[parent[node]] + 1 : 0;
         if (node < m) ++count[static_cast<size_t>(std::min(depth[node], limit))];
     }
     // Leaves moved up to the limit overfill the code: take a leaf from the
