@@ -294,6 +294,14 @@ void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
         for (int c = 0; c < count[size_t(len)]; ++c) lengths[order[k++]] = static_cast<uint8_t>(len);
 }
 
+constexpr std::array<uint8_t, 256> makeReversedBytes() {
+    std::array<uint8_t, 256> r{};
+    for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b) r[size_t(v)] = static_cast<uint8_t>(r[size_t(v)] | ((v >> b) & 1) << (7 - b));
+    return r;
+}
+constexpr std::array<uint8_t, 256> kReversedBytes = makeReversedBytes();
+
 // Canonical codes for the lengths, bit-reversed as DEFLATE sends them.
 void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
     uint16_t count[16] = {}, next[16] = {};
@@ -306,9 +314,9 @@ void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
     for (int s = 0; s < n; ++s) {
         const int len = lengths[s];
         if (len == 0) continue;
-        uint32_t code = next[len]++, reversed = 0;
-        for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
-        codes[s] = static_cast<uint16_t>(reversed);
+        const uint32_t code = next[len]++;
+        const uint32_t reversed = uint32_t{kReversedBytes[code & 255]} << 8 | kReversedBytes[code >> 8];
+        codes[s] = static_cast<uint16_t>(reversed >> (16 - len));
     }
 }
 
