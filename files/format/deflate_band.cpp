@@ -8,7 +8,9 @@
 #include <cstring>
 #include <numeric>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -86,7 +88,14 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
 
 // Bit k set where a[k] == b[k], for k below 64.
 uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, y0)))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, y1)))} << 32;
+#elif defined(__SSE2__)
     uint64_t mask = 0;
     for (int k = 0; k < 64; k += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
