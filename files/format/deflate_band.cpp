@@ -28,7 +28,7 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
 constexpr size_t kMinRowMatch = 4;
 // The codes of a band are made from the symbols of one stretch in eight:
 // the whole band is coded in one pass, as it is scanned.
-constexpr size_t kSampleStretch = 4096, kSampleEvery = 8;
+constexpr size_t kSampleStretch = 4096, kSampleEvery = 16;
 // Literal and length codes this long at most, so that four literals and
 // the bits a writer holds fit one word.
 constexpr int kLiteralLimit = 14;
@@ -509,8 +509,10 @@ struct Emitter {
     // and the literals before them are few.
     void literalsBefore(const uint8_t* p, int n) {
         four(p, n);
-        four(p + 4, n - 4);
-        for (int j = 8; j < n; j += 4) four(p + j, n - j);
+        if (n > 4) {
+            four(p + 4, n - 4);
+            for (int j = 8; j < n; j += 4) four(p + j, n - j);
+        }
     }
     void match(size_t length, bool byRow) {
         const Symbol l = lengthSymbol(length);
