@@ -8,9 +8,7 @@
 #include <cstring>
 #include <numeric>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -32,6 +30,7 @@ constexpr size_t kSampleStretch = 4096, kSampleEvery = 16;
 // Literal and length codes this long at most, so that four literals and
 // the bits a writer holds fit one word.
 constexpr int kLiteralLimit = 14;
+constexpr uint64_t kMatchBits = (uint64_t{1} << 56) - 1;
 
 // Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
 struct LengthTable {
@@ -88,14 +87,7 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
 
 // Bit k set where a[k] == b[k], for k below 64.
 uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
-#if defined(__AVX2__)
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32));
-    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, y0)))} |
-           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, y1)))} << 32;
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
     uint64_t mask = 0;
     for (int k = 0; k < 64; k += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
@@ -392,6 +384,10 @@ const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 struct Codes {
     std::array<uint32_t, kSymbols> code{};
     std::array<uint32_t, 256> literal{};
+    // A match's bits, by its distance (the byte before, the row above) and
+    // length: length code, extra bits and distance code, their width above
+    // bit 56.
+    std::array<uint64_t, 2 * (kMaxMatch + 1)> match{};
     std::array<uint8_t, kSymbols> codeBits{}, width{};
     int literalCount = 257, distanceCount = 1, lengthCount = 4;
     std::vector<std::pair<uint8_t, uint8_t>> items;  // code-length symbol, its extra bits' value
@@ -460,6 +456,16 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
     }
     codeLengths(freq, kLengthCodes, 7, c.lengthLengths);
     canonicalCodes(c.lengthLengths, kLengthCodes, c.lengthCodes);
+    for (size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+        const Symbol l = lengthSymbol(length);
+        const int w = c.width[l.symbol];
+        for (const int distance : {kRunDistance, kRowDistance}) {
+            const uint64_t bits = (c.code[l.symbol] | uint64_t{l.extra} << c.codeBits[l.symbol]) |
+                                  uint64_t{c.code[size_t(distance)]} << w;
+            const uint64_t width = static_cast<uint64_t>(w + c.width[size_t(distance)]);
+            c.match[(distance == kRowDistance ? kMaxMatch + 1 : 0) + length] = bits | width << 56;
+        }
+    }
     for (c.lengthCount = kLengthCodes; c.lengthCount > 4 && c.lengthLengths[kLengthOrder[c.lengthCount - 1]] == 0;)
         --c.lengthCount;
 }
@@ -483,9 +489,7 @@ struct Emitter {
     static constexpr bool kWritesBytes = true;
     BitWriter::State s;
     const uint32_t* literal;  // a byte's code, its width above bit 16
-    const uint32_t* code;
-    const uint8_t* codeBits;
-    const uint8_t* width;
+    const uint64_t* matches;  // Codes::match
 
     // Literals p[0..4), those from n on coded with no bits.
     void four(const uint8_t* p, int n = 4) {
@@ -515,11 +519,8 @@ struct Emitter {
         }
     }
     void match(size_t length, bool byRow) {
-        const Symbol l = lengthSymbol(length);
-        const int distance = byRow ? kRowDistance : kRunDistance;
-        const int w = width[l.symbol];
-        s.put((code[l.symbol] | uint64_t{l.extra} << codeBits[l.symbol]) | uint64_t{code[distance]} << w,
-              w + width[distance]);
+        const uint64_t m = matches[byRow ? kMaxMatch + 1 + length : length];
+        s.put(m & kMatchBits, static_cast<int>(m >> 56));
     }
 };
 
@@ -542,7 +543,7 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
     writeHeader(w, codes, last);
-    Emitter emit{w.state(), codes.literal.data(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
+    Emitter emit{w.state(), codes.literal.data(), codes.match.data()};
     scan(data, 0, size, history, rowDistance, emit);
     w.setState(emit.s);
     w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
