@@ -509,8 +509,8 @@ struct Emitter {
         for (; k < n; ++k) s.put(literal[p[k]] & 0xFFFF, static_cast<int>(literal[p[k]] >> 16));
     }
     // The first n (0..31) of 32 bytes: four at a time, the last four
-    // masked, without a branch on n for the first eight. Matches come often
-    // and the literals before them are few.
+    // masked. Matches come often and the literals before them are mostly
+    // few: those up to four take one put and no branch.
     void literalsBefore(const uint8_t* p, int n) {
         four(p, n);
         if (n > 4) {
