@@ -24,9 +24,10 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
 // A row match costs a longer distance code and its extra bits: it pays from
 // four bytes on.
 constexpr size_t kMinRowMatch = 4;
-// The codes of a band are made from the symbols of one stretch in eight:
-// the whole band is coded in one pass, as it is scanned.
-constexpr size_t kSampleStretch = 4096, kSampleEvery = 16;
+// The codes of a band are made from the symbols of one stretch in sixteen,
+// short stretches so that the sample spreads over the band: the whole band
+// is coded in one pass, as it is scanned.
+constexpr size_t kSampleStretch = 1024, kSampleEvery = 16;
 // Literal and length codes this long at most, so that four literals and
 // the bits a writer holds fit one word.
 constexpr int kLiteralLimit = 14;
