@@ -384,7 +384,8 @@ const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 // lengths, run-length coded with the code-length alphabet.
 struct Codes {
     std::array<uint32_t, kSymbols> code{};
-    std::array<uint32_t, 256> literal{};
+    std::array<uint16_t, 256> literalCode{};
+    std::array<uint8_t, 256> literalWidth{};
     // A match's bits, by its distance (the byte before, the row above) and
     // length: length code, extra bits and distance code, their width above
     // bit 56.
@@ -420,7 +421,10 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
         c.codeBits[size_t(s)] = literalLengths[s];
         c.width[size_t(s)] = static_cast<uint8_t>(literalLengths[s] + lengths.extraBits[size_t(s)]);
     }
-    for (int s = 0; s < 256; ++s) c.literal[size_t(s)] = literalCodes[s] | uint32_t{literalLengths[s]} << 16;
+    for (int s = 0; s < 256; ++s) {
+        c.literalCode[size_t(s)] = literalCodes[s];
+        c.literalWidth[size_t(s)] = literalLengths[s];
+    }
     for (const auto& [symbol, d] : {std::pair{kRunDistance, run}, std::pair{kRowDistance, row}}) {
         c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint32_t{d.extra} << distanceLengths[d.symbol];
         c.width[size_t(symbol)] = static_cast<uint8_t>(distanceLengths[d.symbol] + d.extraBits);
@@ -489,17 +493,20 @@ void writeHeader(BitWriter& w, const Codes& c, bool final) {
 struct Emitter {
     static constexpr bool kWritesBytes = true;
     BitWriter::State s;
-    const uint32_t* literal;  // a byte's code, its width above bit 16
+    const uint16_t* literalCode;
+    const uint8_t* literalWidth;
     const uint64_t* matches;  // Codes::match
 
     // Literals p[0..4), those from n on coded with no bits.
     void four(const uint8_t* p, int n = 4) {
-        uint32_t e[4];
-        for (int j = 0; j < 4; ++j) e[j] = j < n ? literal[p[j]] : 0;
-        const int wa = static_cast<int>(e[0] >> 16), wb = static_cast<int>(e[1] >> 16), wc = static_cast<int>(e[2] >> 16);
-        const uint64_t bits = (e[0] & 0xFFFF) | uint64_t{e[1] & 0xFFFF} << wa | uint64_t{e[2] & 0xFFFF} << (wa + wb) |
-                              uint64_t{e[3] & 0xFFFF} << (wa + wb + wc);
-        s.put(bits, wa + wb + wc + static_cast<int>(e[3] >> 16));
+        uint64_t c[4];
+        int w[4];
+        for (int j = 0; j < 4; ++j) {
+            c[j] = j < n ? literalCode[p[j]] : 0;
+            w[j] = j < n ? literalWidth[p[j]] : 0;
+        }
+        const uint64_t bits = c[0] | c[1] << w[0] | c[2] << (w[0] + w[1]) | c[3] << (w[0] + w[1] + w[2]);
+        s.put(bits, w[0] + w[1] + w[2] + w[3]);
     }
     void literals32(const uint8_t* p) {
         for (int k = 0; k < 32; k += 4) four(p + k);
@@ -507,7 +514,7 @@ struct Emitter {
     void literals(const uint8_t* p, size_t n) {
         size_t k = 0;
         for (; k + 4 <= n; k += 4) four(p + k);
-        for (; k < n; ++k) s.put(literal[p[k]] & 0xFFFF, static_cast<int>(literal[p[k]] >> 16));
+        for (; k < n; ++k) s.put(literalCode[p[k]], literalWidth[p[k]]);
     }
     // The first n (0..31) of 32 bytes: four at a time, the last four
     // masked. Matches come often and the literals before them are mostly
@@ -544,7 +551,7 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
     writeHeader(w, codes, last);
-    Emitter emit{w.state(), codes.literal.data(), codes.match.data()};
+    Emitter emit{w.state(), codes.literalCode.data(), codes.literalWidth.data(), codes.match.data()};
     scan(data, 0, size, history, rowDistance, emit);
     w.setState(emit.s);
     w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
