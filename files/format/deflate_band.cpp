@@ -103,7 +103,7 @@ uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
 #endif
 }
 
-// The length of the match that bit k (below 32) of `mask` starts (bit j:
+// The length of the match that bit k (below 48) of `mask` starts (bit j:
 // the byte at i + j equals the one `distance` back), carried on past the
 // 64 bytes the mask covers where all of them match; at most `most`.
 size_t maskedLength(uint64_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
@@ -126,7 +126,7 @@ Symbol lengthSymbol(size_t length) {
 
 // Greedy matching, the same whatever a scan's findings go to: at each byte
 // the longer of the run and the row match, else a literal. Places are
-// compared 64 at a time, and the first 32 of them tested for a match's
+// compared 64 at a time, and the first 48 of them tested for a match's
 // start. Scans the bytes from `from` to `to` of data, whose `history` bytes
 // before data may be repeated too; matches end at `to`.
 template <typename Sink>
@@ -143,10 +143,10 @@ void scanInto(const uint8_t* data, size_t from, size_t to, size_t history, size_
     while (i + 64 <= to) {
         const uint64_t run = equalMask64(data + i, data + i - 1);
         const uint64_t row = i >= rowFrom ? equalMask64(data + i, data + i - rowDistance) : 0;
-        const uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFF;
+        const uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFFFFFF;
         if (start == 0) {
-            sink.literals32(data + i);
-            i += 32;
+            sink.literals48(data + i);
+            i += 48;
             continue;
         }
         const int k = __builtin_ctzll(start);
@@ -196,8 +196,8 @@ void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t ro
 struct Counter {
     static constexpr bool kWritesBytes = false;
     uint32_t counts[4][kSymbols] = {};
-    void literals32(const uint8_t* p) {
-        for (int k = 0; k < 32; k += 4) {
+    void literals48(const uint8_t* p) {
+        for (int k = 0; k < 48; k += 4) {
             ++counts[0][p[k]];
             ++counts[1][p[k + 1]];
             ++counts[2][p[k + 2]];
@@ -508,15 +508,15 @@ struct Emitter {
         const uint64_t bits = c[0] | c[1] << w[0] | c[2] << (w[0] + w[1]) | c[3] << (w[0] + w[1] + w[2]);
         s.put(bits, w[0] + w[1] + w[2] + w[3]);
     }
-    void literals32(const uint8_t* p) {
-        for (int k = 0; k < 32; k += 4) four(p + k);
+    void literals48(const uint8_t* p) {
+        for (int k = 0; k < 48; k += 4) four(p + k);
     }
     void literals(const uint8_t* p, size_t n) {
         size_t k = 0;
         for (; k + 4 <= n; k += 4) four(p + k);
         for (; k < n; ++k) s.put(literalCode[p[k]], literalWidth[p[k]]);
     }
-    // The first n (0..31) of 32 bytes: four at a time, the last four
+    // The first n (0..47) of 48 bytes: four at a time, the last four
     // masked. Matches come often and the literals before them are mostly
     // few: those up to four take one put and no branch.
     void literalsBefore(const uint8_t* p, int n) {
