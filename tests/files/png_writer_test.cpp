@@ -41,7 +41,7 @@ std::vector<uint8_t> sample(const std::string& kind, size_t size, size_t row) {
     std::vector<uint8_t> b(size);
     if (kind == "stretches") {
         for (size_t i = 0; i < size;) {
-            const size_t literals = random() % 40, run = random() % 300, repeat = random() % 300;
+            const size_t literals = random() % 60, run = random() % 300, repeat = random() % 300;
             for (size_t k = 0; k < literals && i < size; ++k, ++i) b[i] = static_cast<uint8_t>(random());
             const uint8_t value = static_cast<uint8_t>(random());
             for (size_t k = 0; k < run && i < size; ++k, ++i) b[i] = value;
