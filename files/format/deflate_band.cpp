@@ -24,10 +24,10 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
 // A row match costs a longer distance code and its extra bits: it pays from
 // four bytes on.
 constexpr size_t kMinRowMatch = 4;
-// The codes of a band are made from the symbols of one stretch in sixteen,
-// short stretches so that the sample spreads over the band: the whole band
-// is coded in one pass, as it is scanned.
-constexpr size_t kSampleStretch = 1024, kSampleEvery = 16;
+// The codes of a band are made from the symbols of a sample, as the whole
+// band is coded in one pass as it is scanned: one short stretch in up to
+// sixteen, spread over the band, and at least kSampleLeast bytes of it.
+constexpr size_t kSampleStretch = 1024, kSampleEvery = 16, kSampleLeast = 8192;
 // Literal and length codes this long at most, so that four literals and
 // the bits a writer holds fit one word.
 constexpr int kLiteralLimit = 14;
@@ -143,7 +143,18 @@ void scanInto(const uint8_t* data, size_t from, size_t to, size_t history, size_
     while (i + 64 <= to) {
         const uint64_t run = equalMask64(data + i, data + i - 1);
         const uint64_t row = i >= rowFrom ? equalMask64(data + i, data + i - rowDistance) : 0;
-        const uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFFFFFF;
+        uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFFFFFF;
+        // Before the row above is there, look no further than where it
+        // begins, so as not to pass over the row matches there.
+        if (i < rowFrom && rowFrom - i < 48) {
+            const int rowsAt = static_cast<int>(rowFrom - i);
+            start &= (uint64_t{1} << rowsAt) - 1;
+            if (start == 0) {
+                sink.literalsBefore(data + i, rowsAt);
+                i = rowFrom;
+                continue;
+            }
+        }
         if (start == 0) {
             sink.literals48(data + i);
             i += 48;
@@ -537,10 +548,9 @@ struct Emitter {
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
     // (libdeflate's checksums give their start value for a null buffer.)
     out.adler = size > 0 ? static_cast<uint32_t>(libdeflate_adler32(1, data, size)) : 1;
-    // The codes come from a sample: one stretch in kSampleEvery (all of a
-    // small band).
     Counter counter;
-    for (size_t at = 0; at < size; at += kSampleStretch * kSampleEvery)
+    const size_t every = std::clamp<size_t>(size / kSampleLeast, 1, kSampleEvery);
+    for (size_t at = 0; at < size; at += kSampleStretch * every)
         scan(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
     Codes codes;
     buildCodes(counter, rowDistance, codes);
