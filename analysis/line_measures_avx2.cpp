@@ -89,7 +89,8 @@ constexpr PairTables kPairTables = makePairTables();
 struct SumCounts {
     __m256i table[5], halves[5];
     int chunks = 0;
-    uint64_t total[11] = {};  // of sums 1..10; 10 never occurs
+    __m256i low8 = _mm256_setzero_si256();  // totals of sums 1..8, 32 bits each
+    uint64_t total9 = 0;
 
     SumCounts() {
         for (int k = 0; k < 5; ++k) {
@@ -101,29 +102,46 @@ struct SumCounts {
         for (int k = 0; k < 5; ++k) halves[k] = _mm256_add_epi8(halves[k], _mm256_shuffle_epi8(table[k], sum));
         if (++chunks == 15) empty();
     }
-    // Each sum of eight half-bytes is at most 120, so the two of a pair share a 64-bit lane.
+    // Each sum of eight half-bytes is at most 120 and four of them at most
+    // 480, so the counts of four sums share a 64-bit lane in 16-bit fields
+    // and are taken across the lanes together.
     void empty() {
         const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi8(0x0F);
+        __m256i count[10];
         for (int k = 0; k < 5; ++k) {
-            const __m256i lows = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
-            const __m256i highs = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
-            const uint64_t both = sumOfLanes64(_mm256_or_si256(lows, _mm256_slli_epi64(highs, 32)));
-            total[2 * k + 1] += both & 0xFFFFFFFFu;
-            total[2 * k + 2] += both >> 32;
+            count[2 * k] = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
+            count[2 * k + 1] = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
             halves[k] = zero;
         }
+        const auto four = [&count](int s) {
+            return _mm256_or_si256(_mm256_or_si256(count[s], _mm256_slli_epi64(count[s + 1], 16)),
+                                   _mm256_or_si256(_mm256_slli_epi64(count[s + 2], 32), _mm256_slli_epi64(count[s + 3], 48)));
+        };
+        const __m256i to4 = four(0), to8 = four(4);
+        // Lanes 0 + 1 and 2 + 3 of both, then the two halves: sums 1..8 in 16-bit fields.
+        const __m256i pairs = _mm256_add_epi64(_mm256_unpacklo_epi64(to4, to8), _mm256_unpackhi_epi64(to4, to8));
+        const __m128i eight = _mm_add_epi64(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        low8 = _mm256_add_epi32(low8, _mm256_cvtepu16_epi32(eight));
+        total9 += sumOfLanes64(count[8]);
         chunks = 0;
     }
     // A sum counted on its own.
-    void add(int sum) { total[sum]++; }
+    void add(int sum) { single[sum]++; }
 
     void histogram(int width, uint32_t* histogram) {
         empty();
+        alignas(32) uint32_t low[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(low), low8);
         uint64_t counted = 0;
-        for (int s = 1; s < 10; ++s) counted += total[s];
+        for (int s = 1; s < 10; ++s) {
+            const uint64_t n = (s < 9 ? low[s - 1] : total9) + single[s];
+            histogram[s] = static_cast<uint32_t>(n);
+            counted += n;
+        }
         histogram[0] = static_cast<uint32_t>(static_cast<uint64_t>(width) - counted);
-        for (int s = 1; s < 10; ++s) histogram[s] = static_cast<uint32_t>(total[s]);
     }
+
+    uint32_t single[10] = {};
 };
 
 inline __m256i sumsAt(const uint8_t* x, int i) {
