@@ -514,18 +514,49 @@ void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int step
     }
 }
 
+// A change reaches at most t cells either side of it in t generations, so
+// only that cone is grown again for each change, against the rows of the
+// unchanged line kept on the way: the cells either side of the cone are
+// those of the unchanged line. On a ring too narrow for the widest cone and
+// a cell either side, the whole ring is grown.
 double RuleProbe::spread(const RuleTable& rule) {
     const int steps = spreadSteps();
     if (steps < 1 || windowStart_.size() != size_t(width_)) return 0;
-    unchanged_ = windowStart_;
-    grow(unchanged_, rule, steps);
+    const size_t w = size_t(width_);
+    history_.resize(w * size_t(steps + 1));
+    std::copy(windowStart_.begin(), windowStart_.end(), history_.begin());
+    for (int t = 0; t < steps; ++t) stepLine8(&history_[size_t(t) * w], &history_[size_t(t + 1) * w], width_, rule.data());
+    unchanged_.assign(history_.end() - std::ptrdiff_t(w), history_.end());
+    // Cone cell j is ring cell at - reach + j.
+    const int reach = steps + 1, span = 2 * reach + 1;
+    const bool cone = span <= width_;
+    coneNow_.resize(size_t(span));
+    coneNext_.resize(size_t(span));
     double sum = 0;
     for (int k = 0; k < kSpreadChanges; ++k) {
-        changed_ = windowStart_;
         // Evenly across the ring, to each of the other three states in turn.
         const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
-        changed_[at] = uint8_t((changed_[at] + 1 + k % 3) % 4);
-        grow(changed_, rule, steps);
+        const auto changedCell = uint8_t((windowStart_[at] + 1 + k % 3) % 4);
+        if (cone) {
+            const auto ring = [&](int j) { return size_t((int(at) - reach + j + width_) % width_); };
+            coneNow_[size_t(reach)] = changedCell;
+            for (int t = 1; t <= steps; ++t) {
+                // Cells reach - t + 1 .. reach + t - 1 hold generation t - 1;
+                // the two either side are the unchanged line's.
+                const uint8_t* before = &history_[size_t(t - 1) * w];
+                for (int j : {reach - t - 1, reach - t, reach + t, reach + t + 1}) coneNow_[size_t(j)] = before[ring(j)];
+                // Grown as a ring of its own: only its two end cells come out
+                // wrong, and they are outside the cone.
+                stepLine8(&coneNow_[size_t(reach - t - 1)], &coneNext_[size_t(reach - t - 1)], 2 * t + 3, rule.data());
+                coneNow_.swap(coneNext_);
+            }
+            changed_ = unchanged_;
+            for (int j = reach - steps; j <= reach + steps; ++j) changed_[ring(j)] = coneNow_[size_t(j)];
+        } else {
+            changed_ = windowStart_;
+            changed_[at] = changedCell;
+            grow(changed_, rule, steps);
+        }
         int first = -1, last = -1, gap = 0;
         for (int i = 0; i < width_; ++i) {
             if (changed_[size_t(i)] == unchanged_[size_t(i)]) continue;

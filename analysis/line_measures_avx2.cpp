@@ -86,20 +86,29 @@ constexpr PairTables makePairTables() {
 }
 constexpr PairTables kPairTables = makePairTables();
 
+// The tables and the counters are named one by one, not kept in arrays: the
+// compiler left arrays of vectors in memory, cleared with a string store
+// on every line.
 struct SumCounts {
-    __m256i table[5], halves[5];
+    __m256i t0, t1, t2, t3, t4;  // tables of sums 1 2, 3 4, 5 6, 7 8, 9
+    __m256i h0, h1, h2, h3, h4;  // their counts in half-bytes
     int chunks = 0;
     __m256i low8 = _mm256_setzero_si256();  // totals of sums 1..8, 32 bits each
     uint64_t total9 = 0;
 
     SumCounts() {
-        for (int k = 0; k < 5; ++k) {
-            table[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
-            halves[k] = _mm256_setzero_si256();
-        }
+        const auto table = [](int k) {
+            return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
+        };
+        t0 = table(0), t1 = table(1), t2 = table(2), t3 = table(3), t4 = table(4);
+        h0 = h1 = h2 = h3 = h4 = _mm256_setzero_si256();
     }
     void add(__m256i sum) {
-        for (int k = 0; k < 5; ++k) halves[k] = _mm256_add_epi8(halves[k], _mm256_shuffle_epi8(table[k], sum));
+        h0 = _mm256_add_epi8(h0, _mm256_shuffle_epi8(t0, sum));
+        h1 = _mm256_add_epi8(h1, _mm256_shuffle_epi8(t1, sum));
+        h2 = _mm256_add_epi8(h2, _mm256_shuffle_epi8(t2, sum));
+        h3 = _mm256_add_epi8(h3, _mm256_shuffle_epi8(t3, sum));
+        h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
         if (++chunks == 15) empty();
     }
     // Each sum of eight half-bytes is at most 120 and four of them at most
@@ -107,41 +116,35 @@ struct SumCounts {
     // and are taken across the lanes together.
     void empty() {
         const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi8(0x0F);
-        __m256i count[10];
-        for (int k = 0; k < 5; ++k) {
-            count[2 * k] = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
-            count[2 * k + 1] = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
-            halves[k] = zero;
-        }
-        const auto four = [&count](int s) {
-            return _mm256_or_si256(_mm256_or_si256(count[s], _mm256_slli_epi64(count[s + 1], 16)),
-                                   _mm256_or_si256(_mm256_slli_epi64(count[s + 2], 32), _mm256_slli_epi64(count[s + 3], 48)));
+        const auto lows = [&](__m256i h) { return _mm256_sad_epu8(_mm256_and_si256(h, low), zero); };
+        const auto highs = [&](__m256i h) { return _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(h, 4), low), zero); };
+        const auto four = [](__m256i a, __m256i b, __m256i c, __m256i d) {
+            return _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi64(b, 16)),
+                                   _mm256_or_si256(_mm256_slli_epi64(c, 32), _mm256_slli_epi64(d, 48)));
         };
-        const __m256i to4 = four(0), to8 = four(4);
+        const __m256i to4 = four(lows(h0), highs(h0), lows(h1), highs(h1));
+        const __m256i to8 = four(lows(h2), highs(h2), lows(h3), highs(h3));
         // Lanes 0 + 1 and 2 + 3 of both, then the two halves: sums 1..8 in 16-bit fields.
         const __m256i pairs = _mm256_add_epi64(_mm256_unpacklo_epi64(to4, to8), _mm256_unpackhi_epi64(to4, to8));
         const __m128i eight = _mm_add_epi64(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
         low8 = _mm256_add_epi32(low8, _mm256_cvtepu16_epi32(eight));
-        total9 += sumOfLanes64(count[8]);
+        total9 += sumOfLanes64(lows(h4));
+        h0 = h1 = h2 = h3 = h4 = zero;
         chunks = 0;
     }
-    // A sum counted on its own.
-    void add(int sum) { single[sum]++; }
-
-    void histogram(int width, uint32_t* histogram) {
+    // With the sums of the ring's two end cells, counted on their own (no
+    // array of counts to clear: clearing one took more than the counting).
+    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram) {
         empty();
-        alignas(32) uint32_t low[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(low), low8);
-        uint64_t counted = 0;
-        for (int s = 1; s < 10; ++s) {
-            const uint64_t n = (s < 9 ? low[s - 1] : total9) + single[s];
-            histogram[s] = static_cast<uint32_t>(n);
-            counted += n;
-        }
-        histogram[0] = static_cast<uint32_t>(static_cast<uint64_t>(width) - counted);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(histogram + 1), low8);
+        histogram[9] = static_cast<uint32_t>(total9);
+        histogram[0] = 0;
+        histogram[firstSum]++;
+        histogram[lastSum]++;
+        uint32_t counted = 0;
+        for (int s = 1; s < 10; ++s) counted += histogram[s];
+        histogram[0] = static_cast<uint32_t>(width) - counted;
     }
-
-    uint32_t single[10] = {};
 };
 
 inline __m256i sumsAt(const uint8_t* x, int i) {
@@ -209,9 +212,7 @@ void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule
     const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
     next[0] = static_cast<uint8_t>(rule[first]);
     next[last] = static_cast<uint8_t>(rule[end]);
-    counts.add(first);
-    counts.add(end);
-    counts.histogram(width, histogram);
+    counts.histogram(width, first, end, histogram);
 }
 
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
@@ -220,9 +221,7 @@ void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
         counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
     });
     const int last = width - 1;
-    counts.add(x[last] + x[0] + x[1]);
-    counts.add(x[last - 1] + x[last] + x[0]);
-    counts.histogram(width, histogram);
+    counts.histogram(width, x[last] + x[0] + x[1], x[last - 1] + x[last] + x[0], histogram);
 }
 
 // The blocks are formed 32 at a time and counted one by one, lane k into
