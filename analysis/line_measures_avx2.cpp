@@ -7,6 +7,7 @@
 // masked off.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -224,8 +225,13 @@ void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
     counts.histogram(width, x[last] + x[0] + x[1], x[last - 1] + x[last] + x[0], histogram);
 }
 
-// The blocks are formed 32 at a time and counted one by one, lane k into
-// part k % 8. parts holds the eight parts of 256 counts one after another.
+// The blocks are formed 32 at a time, a stretch of up to kBlockRun of them
+// stored before any is counted (counting each vector's blocks straight after
+// storing them waited for the store), then counted one by one, cell k of the
+// stretch into part k % 8. parts holds the eight parts of 256 counts one
+// after another.
+constexpr int kBlockRun = 1024;
+
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts) {
     const int last = width - 1;
     const auto blocks = [above, row](int i) {
@@ -233,14 +239,17 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
         const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(load(row + i), 2), load(row + i + 1));
         return _mm256_or_si256(_mm256_slli_epi16(top, 4), bottom);
     };
-    alignas(32) uint8_t block[32];
-    const auto tally = [&block, parts, times](int from) {
-        // Read back from memory: one load a lane, where taking the lanes out
-        // of the register costs more.
-        asm volatile("" : : "r"(block) : "memory");
-        int k = from;
-        for (; k & 7; ++k) parts[(k & 7) * 256 + block[k]] += times;
-        for (; k < 32; k += 8) {
+    // Room for a last vector that reaches back before the stretch.
+    alignas(32) uint8_t stretch[32 + kBlockRun];
+    uint8_t* const block = stretch + 32;
+    for (int from = 0; from < last; from += kBlockRun) {
+        const int to = std::min(last, from + kBlockRun);
+        int i = from;
+        for (; i + 32 <= to; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(block + (i - from)), blocks(i));
+        if (i < to) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (to - 32 - from)), blocks(to - 32));
+        const int n = to - from;
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
             parts[block[k]] += times;
             parts[256 + block[k + 1]] += times;
             parts[512 + block[k + 2]] += times;
@@ -250,15 +259,7 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
             parts[1536 + block[k + 6]] += times;
             parts[1792 + block[k + 7]] += times;
         }
-    };
-    int i = 0;
-    for (; i + 32 <= last; i += 32) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(i));
-        tally(0);
-    }
-    if (i < last) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(last - 32));
-        tally(32 - (last - i));
+        for (; k < n; ++k) parts[(k & 7) * 256 + block[k]] += times;
     }
     parts[above[last] << 6 | above[0] << 4 | row[last] << 2 | row[0]] += times;
 
