@@ -61,10 +61,8 @@ struct StateSums {
         const auto n3 = static_cast<int32_t>(sumOfLanes64(s3) + extra[2]);
         const auto n2 = static_cast<int32_t>(sumOfLanes64(s2) + extra[1]) - n3;
         const auto n1 = static_cast<int32_t>(sumOfLanes64(s1) + extra[0]) - 2 * n2 - 3 * n3;
-        counts[0] = width - n1 - n2 - n3;
-        counts[1] = n1;
-        counts[2] = n2;
-        counts[3] = n3;
+        // One store: a caller reading the four at once then need not wait.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm_setr_epi32(width - n1 - n2 - n3, n1, n2, n3));
     }
 
     uint64_t extra[3] = {};
