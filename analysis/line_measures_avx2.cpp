@@ -44,22 +44,37 @@ inline uint32_t sumOfLanes32(__m256i v) {
 
 // With n1..n3 cells of states 1..3: the cells add up to n1 + 2 n2 + 3 n3,
 // their high bits to n2 + n3, and the high bit anded with the low one to n3.
+// The three add up in bytes first, taken into the totals every 85 vectors
+// (a cell adds at most 3 to a byte).
 struct StateSums {
     __m256i s1 = _mm256_setzero_si256(), s2 = _mm256_setzero_si256(), s3 = _mm256_setzero_si256();
+    __m256i b1 = _mm256_setzero_si256(), b2 = _mm256_setzero_si256(), b3 = _mm256_setzero_si256();
+    int chunks = 0;
 
     void add(__m256i v) {
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(1));
-        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(v, zero));
-        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(high, zero));
-        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(_mm256_and_si256(v, high), zero));
+        b1 = _mm256_add_epi8(b1, v);
+        b2 = _mm256_add_epi8(b2, high);
+        b3 = _mm256_add_epi8(b3, _mm256_and_si256(v, high));
+        if (++chunks == 85) empty();
+    }
+    void empty() {
+        const __m256i zero = _mm256_setzero_si256();
+        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(b1, zero));
+        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(b2, zero));
+        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(b3, zero));
+        b1 = b2 = b3 = zero;
+        chunks = 0;
     }
     // Cells counted one by one.
     void add(uint8_t cell) { extra[0] += cell, extra[1] += cell >> 1, extra[2] += cell & cell >> 1; }
 
-    void counts(int width, int32_t* counts) const {
-        const auto n3 = static_cast<int32_t>(sumOfLanes64(s3) + extra[2]);
-        const auto n2 = static_cast<int32_t>(sumOfLanes64(s2) + extra[1]) - n3;
+    void counts(int width, int32_t* counts) {
+        empty();
+        // Neither count reaches 2^31 cells: the two share the lanes.
+        const uint64_t both = sumOfLanes64(_mm256_or_si256(s2, _mm256_slli_epi64(s3, 32)));
+        const auto n3 = static_cast<int32_t>((both >> 32) + extra[2]);
+        const auto n2 = static_cast<int32_t>((both & 0xFFFFFFFFu) + extra[1]) - n3;
         const auto n1 = static_cast<int32_t>(sumOfLanes64(s1) + extra[0]) - 2 * n2 - 3 * n3;
         // One store: a caller reading the four at once then need not wait.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm_setr_epi32(width - n1 - n2 - n3, n1, n2, n3));
@@ -137,12 +152,12 @@ struct SumCounts {
         empty();
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(histogram + 1), low8);
         histogram[9] = static_cast<uint32_t>(total9);
-        histogram[0] = 0;
+        // Sum 0 is what is left of the cells between the ends; worked out
+        // from the registers, as reading the counts back just after
+        // storing them waited for the stores.
+        histogram[0] = static_cast<uint32_t>(width - 2) - sumOfLanes32(low8) - static_cast<uint32_t>(total9);
         histogram[firstSum]++;
         histogram[lastSum]++;
-        uint32_t counted = 0;
-        for (int s = 1; s < 10; ++s) counted += histogram[s];
-        histogram[0] = static_cast<uint32_t>(width) - counted;
     }
 };
 
