@@ -186,9 +186,14 @@ __attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, con
 template <int V>
 __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                          uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane + 1; };
-    const uint64_t* now = row(t);
-    const uint64_t* above = row(t - 1);
+    // Slots counted down from t's, not worked out by a division per row.
+    const int slots = periods + 2;
+    auto row = [&](int slot) { return ring + size_t(slot) * 2 * plane + 1; };
+    auto earlier = [slots](int slot) { return slot == 0 ? slots - 1 : slot - 1; };
+    int thenSlot = t % slots;
+    const uint64_t* now = row(thenSlot);
+    thenSlot = earlier(thenSlot);
+    const uint64_t* above = row(thenSlot);
     __m256i nowLo[V], nowHi[V], aboveLo[V], aboveHi[V], acc[V];
     for (int v = 0; v < V; ++v) {
         nowLo[v] = vectorAt(now, v);
@@ -198,8 +203,9 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
         acc[v] = _mm256_set1_epi64x(-1);
     }
     for (int p = 1; p <= periods; ++p) {
-        const uint64_t* then = row(t - p);
-        const uint64_t* thenAbove = row(t - 1 - p);
+        const uint64_t* then = row(thenSlot);
+        thenSlot = earlier(thenSlot);
+        const uint64_t* thenAbove = row(thenSlot);
         __m256i d[V];
         for (int v = 0; v < V; ++v)
             d[v] = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(nowLo[v], vectorAt(then, v)),
@@ -224,9 +230,13 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
 
 __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                     int words, uint64_t lastMask, uint64_t*, uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane; };
-    const uint64_t* now = row(t);
-    const uint64_t* above = row(t - 1);
+    const int slots = periods + 2;
+    auto row = [&](int slot) { return ring + size_t(slot) * 2 * plane; };
+    auto earlier = [slots](int slot) { return slot == 0 ? slots - 1 : slot - 1; };
+    int thenSlot = t % slots;
+    const uint64_t* now = row(thenSlot);
+    thenSlot = earlier(thenSlot);
+    const uint64_t* above = row(thenSlot);
     if (words % 4 == 0 && lastMask == ~uint64_t(0)) {
         if (words == 4) return backgroundWholeAvx2<1>(ring, plane, periods, t, defects);
         if (words == 8) return backgroundWholeAvx2<2>(ring, plane, periods, t, defects);
@@ -242,8 +252,9 @@ __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t
     const __m256i all = _mm256_set1_epi64x(-1);
     for (int v = 0; v < vectors; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, all);
     for (int p = 1; p <= periods; ++p) {
-        const uint64_t* then = row(t - p);
-        const uint64_t* thenAbove = row(t - 1 - p);
+        const uint64_t* then = row(thenSlot);
+        thenSlot = earlier(thenSlot);
+        const uint64_t* thenAbove = row(thenSlot);
         __m256i before = differAt(now, then, above, thenAbove, plane, 0), missing = _mm256_setzero_si256();
         for (int v = 0; v < vectors; ++v) {
             const __m256i after = differAt(now, then, above, thenAbove, plane, v + 1);
