@@ -549,7 +549,10 @@ double RuleProbe::spread(const RuleTable& rule) {
         const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
         const auto changedCell = uint8_t((windowStart_[at] + 1 + k % 3) % 4);
         if (cone) {
-            const auto ring = [&](int j) { return size_t((int(at) - reach + j + width_) % width_); };
+            const auto ring = [&](int j) {
+                const int i = int(at) - reach + j;  // within one turn either side: no division
+                return size_t(i < 0 ? i + width_ : i >= width_ ? i - width_ : i);
+            };
             coneNow_[size_t(reach)] = changedCell;
             for (int t = 1; t <= steps; ++t) {
                 // Cells reach - t + 1 .. reach + t - 1 hold generation t - 1;
