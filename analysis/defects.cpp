@@ -123,15 +123,27 @@ void packSse2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     }
 }
 
+// Whole words are written, not cleared first and ORed into: only a last,
+// partial word is cleared.
+// Bit 0 (shift 7) or bit 1 (shift 6) of 32 cells.
+__attribute__((target("avx2"))) inline uint64_t bitsOf32(const uint8_t* cells, int shift) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_sll_epi16(a, _mm_cvtsi32_si128(shift)))));
+}
+
 __attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
-    const int words = (width + 63) / 64;
-    std::fill(lo, lo + words, 0);
-    std::fill(hi, hi + words, 0);
+    const auto bits = [row](int i, int shift) { return bitsOf32(row + i, shift); };
     int i = 0;
-    for (; i + 32 <= width; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7)))) << (i % 64);
-        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 6)))) << (i % 64);
+    for (; i + 64 <= width; i += 64) {
+        lo[i / 64] = bits(i, 7) | bits(i + 32, 7) << 32;
+        hi[i / 64] = bits(i, 6) | bits(i + 32, 6) << 32;
+    }
+    if (i == width) return;
+    lo[i / 64] = hi[i / 64] = 0;
+    if (i + 32 <= width) {
+        lo[i / 64] = bits(i, 7);
+        hi[i / 64] = bits(i, 6);
+        i += 32;
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -141,9 +153,6 @@ __attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int wid
 
 __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t* row, int width, uint64_t* lo,
                                                                    uint64_t* hi) {
-    const int words = (width + 63) / 64;
-    std::fill(lo, lo + words, 0);
-    std::fill(hi, hi + words, 0);
     const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
     int i = 0;
     for (; i + 64 <= width; i += 64) {
@@ -151,9 +160,11 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t
         lo[i / 64] = _mm512_test_epi8_mask(cells, one);
         hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
-    for (; i < width; ++i) {
-        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
-        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    if (i < width) {
+        // A masked load reads nothing past the row.
+        const __m512i cells = _mm512_maskz_loadu_epi8(~uint64_t(0) >> (64 - (width - i)), row + i);
+        lo[i / 64] = _mm512_test_epi8_mask(cells, one);
+        hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
 }
 
