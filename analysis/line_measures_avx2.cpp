@@ -247,9 +247,15 @@ constexpr int kBlockRun = 1024;
 
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts) {
     const int last = width - 1;
-    const auto blocks = [above, row](int i) {
-        const __m256i top = _mm256_or_si256(_mm256_slli_epi16(load(above + i), 2), load(above + i + 1));
-        const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(load(row + i), 2), load(row + i + 1));
+    // The cells unlike the one above them are counted from the same loads,
+    // `fresh` lanes at the top of the vector.
+    int32_t changed = 0;
+    const auto blocks = [above, row, &changed](int i, int fresh) {
+        const __m256i a = load(above + i), r = load(row + i);
+        const auto unlike = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, r)));
+        changed += __builtin_popcount(unlike >> (32 - fresh));
+        const __m256i top = _mm256_or_si256(_mm256_slli_epi16(a, 2), load(above + i + 1));
+        const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(r, 2), load(row + i + 1));
         return _mm256_or_si256(_mm256_slli_epi16(top, 4), bottom);
     };
     // Room for a last vector that reaches back before the stretch.
@@ -258,8 +264,8 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
     for (int from = 0; from < last; from += kBlockRun) {
         const int to = std::min(last, from + kBlockRun);
         int i = from;
-        for (; i + 32 <= to; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(block + (i - from)), blocks(i));
-        if (i < to) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (to - 32 - from)), blocks(to - 32));
+        for (; i + 32 <= to; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(block + (i - from)), blocks(i, 32));
+        if (i < to) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (to - 32 - from)), blocks(to - 32, to - i));
         const int n = to - from;
         int k = 0;
         for (; k + 8 <= n; k += 8) {
@@ -275,15 +281,7 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
         for (; k < n; ++k) parts[(k & 7) * 256 + block[k]] += times;
     }
     parts[above[last] << 6 | above[0] << 4 | row[last] << 2 | row[0]] += times;
-
-    int32_t changed = 0;
-    const auto unlike = [above, row](int k) {
-        return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(above + k), load(row + k))));
-    };
-    int k = 0;
-    for (; k + 32 <= width; k += 32) changed += __builtin_popcount(unlike(k));
-    if (k < width) changed += __builtin_popcount(unlike(width - 32) >> (32 - (width - k)));
-    return changed;
+    return changed + (above[last] != row[last]);
 }
 
 // Groups at cells 0 .. width - 4 lie inside the line; the last three wrap.
