@@ -123,15 +123,27 @@ void packSse2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
     }
 }
 
+// Whole words are written, not cleared first and ORed into: only a last,
+// partial word is cleared.
+// Bit 0 (shift 7) or bit 1 (shift 6) of 32 cells.
+__attribute__((target("avx2"))) inline uint64_t bitsOf32(const uint8_t* cells, int shift) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_sll_epi16(a, _mm_cvtsi32_si128(shift)))));
+}
+
 __attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) {
-    const int words = (width + 63) / 64;
-    std::fill(lo, lo + words, 0);
-    std::fill(hi, hi + words, 0);
+    const auto bits = [row](int i, int shift) { return bitsOf32(row + i, shift); };
     int i = 0;
-    for (; i + 32 <= width; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        lo[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7)))) << (i % 64);
-        hi[i / 64] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 6)))) << (i % 64);
+    for (; i + 64 <= width; i += 64) {
+        lo[i / 64] = bits(i, 7) | bits(i + 32, 7) << 32;
+        hi[i / 64] = bits(i, 6) | bits(i + 32, 6) << 32;
+    }
+    if (i == width) return;
+    lo[i / 64] = hi[i / 64] = 0;
+    if (i + 32 <= width) {
+        lo[i / 64] = bits(i, 7);
+        hi[i / 64] = bits(i, 6);
+        i += 32;
     }
     for (; i < width; ++i) {
         lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
@@ -141,9 +153,6 @@ __attribute__((target("avx2,popcnt"))) void packAvx2(const uint8_t* row, int wid
 
 __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t* row, int width, uint64_t* lo,
                                                                    uint64_t* hi) {
-    const int words = (width + 63) / 64;
-    std::fill(lo, lo + words, 0);
-    std::fill(hi, hi + words, 0);
     const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
     int i = 0;
     for (; i + 64 <= width; i += 64) {
@@ -151,9 +160,11 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t
         lo[i / 64] = _mm512_test_epi8_mask(cells, one);
         hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
-    for (; i < width; ++i) {
-        lo[i / 64] |= uint64_t(row[i] & 1) << (i % 64);
-        hi[i / 64] |= uint64_t(row[i] >> 1 & 1) << (i % 64);
+    if (i < width) {
+        // A masked load reads nothing past the row.
+        const __m512i cells = _mm512_maskz_loadu_epi8(~uint64_t(0) >> (64 - (width - i)), row + i);
+        lo[i / 64] = _mm512_test_epi8_mask(cells, one);
+        hi[i / 64] = _mm512_test_epi8_mask(cells, two);
     }
 }
 
@@ -186,9 +197,14 @@ __attribute__((target("avx2"))) inline __m256i differAt(const uint64_t* now, con
 template <int V>
 __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                          uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane + 1; };
-    const uint64_t* now = row(t);
-    const uint64_t* above = row(t - 1);
+    // Slots counted down from t's, not worked out by a division per row.
+    const int slots = periods + 2;
+    auto row = [&](int slot) { return ring + size_t(slot) * 2 * plane + 1; };
+    auto earlier = [slots](int slot) { return slot == 0 ? slots - 1 : slot - 1; };
+    int thenSlot = t % slots;
+    const uint64_t* now = row(thenSlot);
+    thenSlot = earlier(thenSlot);
+    const uint64_t* above = row(thenSlot);
     __m256i nowLo[V], nowHi[V], aboveLo[V], aboveHi[V], acc[V];
     for (int v = 0; v < V; ++v) {
         nowLo[v] = vectorAt(now, v);
@@ -198,8 +214,9 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
         acc[v] = _mm256_set1_epi64x(-1);
     }
     for (int p = 1; p <= periods; ++p) {
-        const uint64_t* then = row(t - p);
-        const uint64_t* thenAbove = row(t - 1 - p);
+        const uint64_t* then = row(thenSlot);
+        thenSlot = earlier(thenSlot);
+        const uint64_t* thenAbove = row(thenSlot);
         __m256i d[V];
         for (int v = 0; v < V; ++v)
             d[v] = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(nowLo[v], vectorAt(then, v)),
@@ -224,9 +241,13 @@ __attribute__((target("avx2"))) void backgroundWholeAvx2(const uint64_t* ring, s
 
 __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                     int words, uint64_t lastMask, uint64_t*, uint64_t* defects) {
-    auto row = [&](int32_t g) { return ring + size_t(g % (periods + 2)) * 2 * plane; };
-    const uint64_t* now = row(t);
-    const uint64_t* above = row(t - 1);
+    const int slots = periods + 2;
+    auto row = [&](int slot) { return ring + size_t(slot) * 2 * plane; };
+    auto earlier = [slots](int slot) { return slot == 0 ? slots - 1 : slot - 1; };
+    int thenSlot = t % slots;
+    const uint64_t* now = row(thenSlot);
+    thenSlot = earlier(thenSlot);
+    const uint64_t* above = row(thenSlot);
     if (words % 4 == 0 && lastMask == ~uint64_t(0)) {
         if (words == 4) return backgroundWholeAvx2<1>(ring, plane, periods, t, defects);
         if (words == 8) return backgroundWholeAvx2<2>(ring, plane, periods, t, defects);
@@ -242,8 +263,9 @@ __attribute__((target("avx2"))) void backgroundAvx2(const uint64_t* ring, size_t
     const __m256i all = _mm256_set1_epi64x(-1);
     for (int v = 0; v < vectors; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(defects) + v, all);
     for (int p = 1; p <= periods; ++p) {
-        const uint64_t* then = row(t - p);
-        const uint64_t* thenAbove = row(t - 1 - p);
+        const uint64_t* then = row(thenSlot);
+        thenSlot = earlier(thenSlot);
+        const uint64_t* thenAbove = row(thenSlot);
         __m256i before = differAt(now, then, above, thenAbove, plane, 0), missing = _mm256_setzero_si256();
         for (int v = 0; v < vectors; ++v) {
             const __m256i after = differAt(now, then, above, thenAbove, plane, v + 1);
@@ -514,18 +536,52 @@ void RuleProbe::grow(std::vector<uint8_t>& line, const RuleTable& rule, int step
     }
 }
 
+// A change reaches at most t cells either side of it in t generations, so
+// only that cone is grown again for each change, against the rows of the
+// unchanged line kept on the way: the cells either side of the cone are
+// those of the unchanged line. On a ring too narrow for the widest cone and
+// a cell either side, the whole ring is grown.
 double RuleProbe::spread(const RuleTable& rule) {
     const int steps = spreadSteps();
     if (steps < 1 || windowStart_.size() != size_t(width_)) return 0;
-    unchanged_ = windowStart_;
-    grow(unchanged_, rule, steps);
+    const size_t w = size_t(width_);
+    history_.resize(w * size_t(steps + 1));
+    std::copy(windowStart_.begin(), windowStart_.end(), history_.begin());
+    for (int t = 0; t < steps; ++t) stepLine8(&history_[size_t(t) * w], &history_[size_t(t + 1) * w], width_, rule.data());
+    unchanged_.assign(history_.end() - std::ptrdiff_t(w), history_.end());
+    // Cone cell j is ring cell at - reach + j.
+    const int reach = steps + 1, span = 2 * reach + 1;
+    const bool cone = span <= width_;
+    coneNow_.resize(size_t(span));
+    coneNext_.resize(size_t(span));
     double sum = 0;
     for (int k = 0; k < kSpreadChanges; ++k) {
-        changed_ = windowStart_;
         // Evenly across the ring, to each of the other three states in turn.
         const size_t at = size_t((int64_t(2 * k + 1) * width_) / (2 * kSpreadChanges));
-        changed_[at] = uint8_t((changed_[at] + 1 + k % 3) % 4);
-        grow(changed_, rule, steps);
+        const auto changedCell = uint8_t((windowStart_[at] + 1 + k % 3) % 4);
+        if (cone) {
+            const auto ring = [&](int j) {
+                const int i = int(at) - reach + j;  // within one turn either side: no division
+                return size_t(i < 0 ? i + width_ : i >= width_ ? i - width_ : i);
+            };
+            coneNow_[size_t(reach)] = changedCell;
+            for (int t = 1; t <= steps; ++t) {
+                // Cells reach - t + 1 .. reach + t - 1 hold generation t - 1;
+                // the two either side are the unchanged line's.
+                const uint8_t* before = &history_[size_t(t - 1) * w];
+                for (int j : {reach - t - 1, reach - t, reach + t, reach + t + 1}) coneNow_[size_t(j)] = before[ring(j)];
+                // Grown as a ring of its own: only its two end cells come out
+                // wrong, and they are outside the cone.
+                stepLine8(&coneNow_[size_t(reach - t - 1)], &coneNext_[size_t(reach - t - 1)], 2 * t + 3, rule.data());
+                coneNow_.swap(coneNext_);
+            }
+            changed_ = unchanged_;
+            for (int j = reach - steps; j <= reach + steps; ++j) changed_[ring(j)] = coneNow_[size_t(j)];
+        } else {
+            changed_ = windowStart_;
+            changed_[at] = changedCell;
+            grow(changed_, rule, steps);
+        }
         int first = -1, last = -1, gap = 0;
         for (int i = 0; i < width_; ++i) {
             if (changed_[size_t(i)] == unchanged_[size_t(i)]) continue;

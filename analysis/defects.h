@@ -104,6 +104,8 @@ private:
     int width_, generations_, window_;
     std::vector<uint8_t> a_, b_;  // the lines are grown on 8-bit cells, twice as many a vector
     std::vector<uint8_t> windowStart_, stillStart_, unchanged_, changed_;
+    std::vector<uint8_t> history_;           // the unchanged line's rows while a change spreads
+    std::vector<uint8_t> coneNow_, coneNext_;  // the cells a change can reach
     DefectTracker tracker_, stillTracker_;
     double share_ = 0;  // of the last run
 };

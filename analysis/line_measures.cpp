@@ -168,31 +168,28 @@ std::array<int32_t, 4> countStates(const uint8_t* x, int width) {
     return counts;
 }
 
-std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width) {
-    if (!vectors(width)) return sumHistogramPortable(x, width);
-    std::array<uint32_t, 10> histogram;
-    measurevariant::sumHistogramAvx2(x, width, histogram.data());
-    return histogram;
+void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums) {
+    if (!vectors(width)) sums = sumHistogramPortable(x, width);
+    else measurevariant::sumHistogramAvx2(x, width, sums.data());
 }
 
-std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
     if (!vectors(width)) {
         stepLine8(x, next, width, rule);
-        return countStatesPortable(x, width);
+        counts = countStatesPortable(x, width);
+    } else {
+        measurevariant::stepCountAvx2(x, next, width, rule, counts.data());
     }
-    std::array<int32_t, 4> counts;
-    measurevariant::stepCountAvx2(x, next, width, rule, counts.data());
-    return counts;
 }
 
-std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
+                               std::array<uint32_t, 10>& sums) {
     if (!vectors(width)) {
         stepLine8(x, next, width, rule);
-        return sumHistogramPortable(x, width);
+        sums = sumHistogramPortable(x, width);
+    } else {
+        measurevariant::stepSumAvx2(x, next, width, rule, sums.data());
     }
-    std::array<uint32_t, 10> histogram;
-    measurevariant::stepSumAvx2(x, next, width, rule, histogram.data());
-    return histogram;
 }
 
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
@@ -206,17 +203,36 @@ uint32_t groupHash(const uint8_t* x, int width) {
 }
 #else
 std::array<int32_t, 4> countStates(const uint8_t* x, int width) { return countStatesPortable(x, width); }
-std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width) { return sumHistogramPortable(x, width); }
+void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums) { sums = sumHistogramPortable(x, width); }
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
     return addBlocksPortable(above, row, width, times, counts);
 }
 uint32_t groupHash(const uint8_t* x, int width) { return groupHashPortable(x, width); }
-std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
     stepLine8(x, next, width, rule);
-    return countStatesPortable(x, width);
+    counts = countStatesPortable(x, width);
 }
-std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
+                               std::array<uint32_t, 10>& sums) {
     stepLine8(x, next, width, rule);
-    return sumHistogramPortable(x, width);
+    sums = sumHistogramPortable(x, width);
 }
 #endif
+
+std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    std::array<int32_t, 4> counts;
+    stepCountingStates(x, next, width, rule, counts);
+    return counts;
+}
+
+std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width) {
+    std::array<uint32_t, 10> sums;
+    sumHistogram(x, width, sums);
+    return sums;
+}
+
+std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule) {
+    std::array<uint32_t, 10> sums;
+    stepSummingNeighbourhoods(x, next, width, rule, sums);
+    return sums;
+}

@@ -19,12 +19,18 @@ std::array<int32_t, 4> countStates(const uint8_t* x, int width);
 
 // How often each neighbourhood sum 0..9 occurs round the ring (width >= 2).
 std::array<uint32_t, 10> sumHistogram(const uint8_t* x, int width);
+// The same into `sums`, for callers that keep the histograms in place.
+void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums);
 
 // The next line of the ring as stepLine8 gives it (rule has ten entries,
 // next does not overlap x), and in the same pass the state counts or the
 // neighbourhood sums of x as above.
 std::array<int32_t, 4> stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+// The same into `counts`.
+void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts);
 std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
+                               std::array<uint32_t, 10>& sums);
 
 // The 2x2 blocks of two consecutive lines, one per cell i round the ring:
 // above[i] << 6 | above[i + 1] << 4 | row[i] << 2 | row[i + 1]. Kept in

@@ -7,6 +7,7 @@
 // masked off.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -43,27 +44,40 @@ inline uint32_t sumOfLanes32(__m256i v) {
 
 // With n1..n3 cells of states 1..3: the cells add up to n1 + 2 n2 + 3 n3,
 // their high bits to n2 + n3, and the high bit anded with the low one to n3.
+// The three add up in bytes first, taken into the totals every 85 vectors
+// (a cell adds at most 3 to a byte).
 struct StateSums {
     __m256i s1 = _mm256_setzero_si256(), s2 = _mm256_setzero_si256(), s3 = _mm256_setzero_si256();
+    __m256i b1 = _mm256_setzero_si256(), b2 = _mm256_setzero_si256(), b3 = _mm256_setzero_si256();
+    int chunks = 0;
 
     void add(__m256i v) {
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(1));
-        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(v, zero));
-        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(high, zero));
-        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(_mm256_and_si256(v, high), zero));
+        b1 = _mm256_add_epi8(b1, v);
+        b2 = _mm256_add_epi8(b2, high);
+        b3 = _mm256_add_epi8(b3, _mm256_and_si256(v, high));
+        if (++chunks == 85) empty();
+    }
+    void empty() {
+        const __m256i zero = _mm256_setzero_si256();
+        s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(b1, zero));
+        s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(b2, zero));
+        s3 = _mm256_add_epi64(s3, _mm256_sad_epu8(b3, zero));
+        b1 = b2 = b3 = zero;
+        chunks = 0;
     }
     // Cells counted one by one.
     void add(uint8_t cell) { extra[0] += cell, extra[1] += cell >> 1, extra[2] += cell & cell >> 1; }
 
-    void counts(int width, int32_t* counts) const {
-        const auto n3 = static_cast<int32_t>(sumOfLanes64(s3) + extra[2]);
-        const auto n2 = static_cast<int32_t>(sumOfLanes64(s2) + extra[1]) - n3;
+    void counts(int width, int32_t* counts) {
+        empty();
+        // Neither count reaches 2^31 cells: the two share the lanes.
+        const uint64_t both = sumOfLanes64(_mm256_or_si256(s2, _mm256_slli_epi64(s3, 32)));
+        const auto n3 = static_cast<int32_t>((both >> 32) + extra[2]);
+        const auto n2 = static_cast<int32_t>((both & 0xFFFFFFFFu) + extra[1]) - n3;
         const auto n1 = static_cast<int32_t>(sumOfLanes64(s1) + extra[0]) - 2 * n2 - 3 * n3;
-        counts[0] = width - n1 - n2 - n3;
-        counts[1] = n1;
-        counts[2] = n2;
-        counts[3] = n3;
+        // One store: a caller reading the four at once then need not wait.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm_setr_epi32(width - n1 - n2 - n3, n1, n2, n3));
     }
 
     uint64_t extra[3] = {};
@@ -86,43 +100,64 @@ constexpr PairTables makePairTables() {
 }
 constexpr PairTables kPairTables = makePairTables();
 
+// The tables and the counters are named one by one, not kept in arrays: the
+// compiler left arrays of vectors in memory, cleared with a string store
+// on every line.
 struct SumCounts {
-    __m256i table[5], halves[5];
+    __m256i t0, t1, t2, t3, t4;  // tables of sums 1 2, 3 4, 5 6, 7 8, 9
+    __m256i h0, h1, h2, h3, h4;  // their counts in half-bytes
     int chunks = 0;
-    uint64_t total[11] = {};  // of sums 1..10; 10 never occurs
+    __m256i low8 = _mm256_setzero_si256();  // totals of sums 1..8, 32 bits each
+    uint64_t total9 = 0;
 
     SumCounts() {
-        for (int k = 0; k < 5; ++k) {
-            table[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
-            halves[k] = _mm256_setzero_si256();
-        }
+        const auto table = [](int k) {
+            return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kPairTables.bytes[k])));
+        };
+        t0 = table(0), t1 = table(1), t2 = table(2), t3 = table(3), t4 = table(4);
+        h0 = h1 = h2 = h3 = h4 = _mm256_setzero_si256();
     }
     void add(__m256i sum) {
-        for (int k = 0; k < 5; ++k) halves[k] = _mm256_add_epi8(halves[k], _mm256_shuffle_epi8(table[k], sum));
+        h0 = _mm256_add_epi8(h0, _mm256_shuffle_epi8(t0, sum));
+        h1 = _mm256_add_epi8(h1, _mm256_shuffle_epi8(t1, sum));
+        h2 = _mm256_add_epi8(h2, _mm256_shuffle_epi8(t2, sum));
+        h3 = _mm256_add_epi8(h3, _mm256_shuffle_epi8(t3, sum));
+        h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
         if (++chunks == 15) empty();
     }
-    // Each sum of eight half-bytes is at most 120, so the two of a pair share a 64-bit lane.
+    // Each sum of eight half-bytes is at most 120 and four of them at most
+    // 480, so the counts of four sums share a 64-bit lane in 16-bit fields
+    // and are taken across the lanes together.
     void empty() {
         const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi8(0x0F);
-        for (int k = 0; k < 5; ++k) {
-            const __m256i lows = _mm256_sad_epu8(_mm256_and_si256(halves[k], low), zero);
-            const __m256i highs = _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(halves[k], 4), low), zero);
-            const uint64_t both = sumOfLanes64(_mm256_or_si256(lows, _mm256_slli_epi64(highs, 32)));
-            total[2 * k + 1] += both & 0xFFFFFFFFu;
-            total[2 * k + 2] += both >> 32;
-            halves[k] = zero;
-        }
+        const auto lows = [&](__m256i h) { return _mm256_sad_epu8(_mm256_and_si256(h, low), zero); };
+        const auto highs = [&](__m256i h) { return _mm256_sad_epu8(_mm256_and_si256(_mm256_srli_epi16(h, 4), low), zero); };
+        const auto four = [](__m256i a, __m256i b, __m256i c, __m256i d) {
+            return _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi64(b, 16)),
+                                   _mm256_or_si256(_mm256_slli_epi64(c, 32), _mm256_slli_epi64(d, 48)));
+        };
+        const __m256i to4 = four(lows(h0), highs(h0), lows(h1), highs(h1));
+        const __m256i to8 = four(lows(h2), highs(h2), lows(h3), highs(h3));
+        // Lanes 0 + 1 and 2 + 3 of both, then the two halves: sums 1..8 in 16-bit fields.
+        const __m256i pairs = _mm256_add_epi64(_mm256_unpacklo_epi64(to4, to8), _mm256_unpackhi_epi64(to4, to8));
+        const __m128i eight = _mm_add_epi64(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        low8 = _mm256_add_epi32(low8, _mm256_cvtepu16_epi32(eight));
+        total9 += sumOfLanes64(lows(h4));
+        h0 = h1 = h2 = h3 = h4 = zero;
         chunks = 0;
     }
-    // A sum counted on its own.
-    void add(int sum) { total[sum]++; }
-
-    void histogram(int width, uint32_t* histogram) {
+    // With the sums of the ring's two end cells, counted on their own (no
+    // array of counts to clear: clearing one took more than the counting).
+    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram) {
         empty();
-        uint64_t counted = 0;
-        for (int s = 1; s < 10; ++s) counted += total[s];
-        histogram[0] = static_cast<uint32_t>(static_cast<uint64_t>(width) - counted);
-        for (int s = 1; s < 10; ++s) histogram[s] = static_cast<uint32_t>(total[s]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(histogram + 1), low8);
+        histogram[9] = static_cast<uint32_t>(total9);
+        // Sum 0 is what is left of the cells between the ends; worked out
+        // from the registers, as reading the counts back just after
+        // storing them waited for the stores.
+        histogram[0] = static_cast<uint32_t>(width - 2) - sumOfLanes32(low8) - static_cast<uint32_t>(total9);
+        histogram[firstSum]++;
+        histogram[lastSum]++;
     }
 };
 
@@ -191,9 +226,7 @@ void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule
     const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
     next[0] = static_cast<uint8_t>(rule[first]);
     next[last] = static_cast<uint8_t>(rule[end]);
-    counts.add(first);
-    counts.add(end);
-    counts.histogram(width, histogram);
+    counts.histogram(width, first, end, histogram);
 }
 
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
@@ -202,28 +235,40 @@ void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
         counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
     });
     const int last = width - 1;
-    counts.add(x[last] + x[0] + x[1]);
-    counts.add(x[last - 1] + x[last] + x[0]);
-    counts.histogram(width, histogram);
+    counts.histogram(width, x[last] + x[0] + x[1], x[last - 1] + x[last] + x[0], histogram);
 }
 
-// The blocks are formed 32 at a time and counted one by one, lane k into
-// part k % 8. parts holds the eight parts of 256 counts one after another.
+// The blocks are formed 32 at a time, a stretch of up to kBlockRun of them
+// stored before any is counted (counting each vector's blocks straight after
+// storing them waited for the store), then counted one by one, cell k of the
+// stretch into part k % 8. parts holds the eight parts of 256 counts one
+// after another.
+constexpr int kBlockRun = 1024;
+
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts) {
     const int last = width - 1;
-    const auto blocks = [above, row](int i) {
-        const __m256i top = _mm256_or_si256(_mm256_slli_epi16(load(above + i), 2), load(above + i + 1));
-        const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(load(row + i), 2), load(row + i + 1));
+    // The cells unlike the one above them are counted from the same loads,
+    // `fresh` lanes at the top of the vector.
+    int32_t changed = 0;
+    const auto blocks = [above, row, &changed](int i, int fresh) {
+        const __m256i a = load(above + i), r = load(row + i);
+        const auto unlike = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, r)));
+        changed += __builtin_popcount(unlike >> (32 - fresh));
+        const __m256i top = _mm256_or_si256(_mm256_slli_epi16(a, 2), load(above + i + 1));
+        const __m256i bottom = _mm256_or_si256(_mm256_slli_epi16(r, 2), load(row + i + 1));
         return _mm256_or_si256(_mm256_slli_epi16(top, 4), bottom);
     };
-    alignas(32) uint8_t block[32];
-    const auto tally = [&block, parts, times](int from) {
-        // Read back from memory: one load a lane, where taking the lanes out
-        // of the register costs more.
-        asm volatile("" : : "r"(block) : "memory");
-        int k = from;
-        for (; k & 7; ++k) parts[(k & 7) * 256 + block[k]] += times;
-        for (; k < 32; k += 8) {
+    // Room for a last vector that reaches back before the stretch.
+    alignas(32) uint8_t stretch[32 + kBlockRun];
+    uint8_t* const block = stretch + 32;
+    for (int from = 0; from < last; from += kBlockRun) {
+        const int to = std::min(last, from + kBlockRun);
+        int i = from;
+        for (; i + 32 <= to; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(block + (i - from)), blocks(i, 32));
+        if (i < to) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (to - 32 - from)), blocks(to - 32, to - i));
+        const int n = to - from;
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
             parts[block[k]] += times;
             parts[256 + block[k + 1]] += times;
             parts[512 + block[k + 2]] += times;
@@ -233,26 +278,10 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
             parts[1536 + block[k + 6]] += times;
             parts[1792 + block[k + 7]] += times;
         }
-    };
-    int i = 0;
-    for (; i + 32 <= last; i += 32) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(i));
-        tally(0);
-    }
-    if (i < last) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(block), blocks(last - 32));
-        tally(32 - (last - i));
+        for (; k < n; ++k) parts[(k & 7) * 256 + block[k]] += times;
     }
     parts[above[last] << 6 | above[0] << 4 | row[last] << 2 | row[0]] += times;
-
-    int32_t changed = 0;
-    const auto unlike = [above, row](int k) {
-        return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(above + k), load(row + k))));
-    };
-    int k = 0;
-    for (; k + 32 <= width; k += 32) changed += __builtin_popcount(unlike(k));
-    if (k < width) changed += __builtin_popcount(unlike(width - 32) >> (32 - (width - k)));
-    return changed;
+    return changed + (above[last] != row[last]);
 }
 
 // Groups at cells 0 .. width - 4 lie inside the line; the last three wrap.

@@ -362,8 +362,13 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     // The sums whose cells become each state.
     std::array<StaticList<uint8_t, 10>, 4> sumsTo;
     for (uint8_t n = 0; n < 10; ++n) sumsTo[size_t(rule[n])].push(n);
-    // In the second half the sums of one line give the counts of the next.
-    std::array<int32_t, 4> counts{};
+    // The state counts of the current line. In the second half the sums of
+    // one line give the counts of the next. Four values, not an array: the
+    // compiler kept an array in memory, stored entry by entry and read back
+    // whole, which waited for the stores.
+    int32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+    std::array<int32_t, 4> measured;
+    const auto take = [&](const std::array<int32_t, 4>& c) { n0 = c[0], n1 = c[1], n2 = c[2], n3 = c[3]; };
     bool countsKnown = false;
     bool searching = true;
     defects_.start(g - windowRows + 1, g, false);
@@ -372,35 +377,25 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         uint8_t* x = line(t);
         // The next line is grown in the same pass as the current one is
         // measured. Where this generation turns out to be the last, it is
-        // not used.
+        // not used. The sums go straight into their place in the list.
         const bool secondHalf = t > g / 2;
-        std::array<uint32_t, 10> sums{};
+        std::array<uint32_t, 10>* sums = nullptr;
         if (!secondHalf) {
-            counts = stepCountingStates(x, line(t + 1), w, rule.data());
+            stepCountingStates(x, line(t + 1), w, rule.data(), measured);
+            take(measured);
         } else {
-            sums = t < g ? stepSummingNeighbourhoods(x, line(t + 1), w, rule.data()) : sumHistogram(x, w);
-            if (!countsKnown) counts = countStates(x, w);
+            sums = &lineSums_.emplace_back();
+            if (t < g) stepSummingNeighbourhoods(x, line(t + 1), w, rule.data(), *sums);
+            else sumHistogram(x, w, *sums);
+            if (!countsKnown) take(countStates(x, w));
         }
-        if (s.uniformAt < 0 && std::find(counts.begin(), counts.end(), w) != counts.end()) s.uniformAt = t;
+        if (s.uniformAt < 0 && (n0 == w || n1 == w || n2 == w || n3 == w)) s.uniformAt = t;
         bool found = false;
         if (searching) {
-            const int32_t before = remember(t, uint64_t(uint32_t(counts[0])) | uint64_t(uint32_t(counts[1])) << 21 |
-                                                   uint64_t(uint32_t(counts[2])) << 42);
+            const int32_t before =
+                remember(t, uint64_t(uint32_t(n0)) | uint64_t(uint32_t(n1)) << 21 | uint64_t(uint32_t(n2)) << 42);
             found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
             searching = !found;
-        }
-        std::array<int32_t, 4> nextCounts{};
-        if (secondHalf) {
-            lineSums_.push_back(sums);
-            // Summed in registers, state by state: adding into nextCounts
-            // in sum order made each addition wait for the one before.
-            for (size_t k = 1; k < 4; ++k) {
-                int32_t n = 0;
-                for (size_t j = 0; j < sumsTo[k].size(); ++j) n += int32_t(sums[sumsTo[k][j]]);
-                nextCounts[k] = n;
-            }
-            nextCounts[0] = w - nextCounts[1] - nextCounts[2] - nextCounts[3];
-            countsKnown = true;
         }
         if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
         // Lines that died or entered a short cycle are not looked at for
@@ -408,14 +403,23 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
         const bool lookedAt = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);
         if (t == defects_.firstNeeded()) tracking = lookedAt;
         if (tracking) defects_.push(t, x);
-        if (t == g) s.finalCounts = counts;
+        if (t == g) s.finalCounts = {n0, n1, n2, n3};
         // After a cycle is found the lines are grown on only for the defects,
         // which look at how they move.
         if (t == g || (found && !(t < defects_.firstNeeded() ? lookedAt : tracking))) {
             end = t;
             break;
         }
-        if (secondHalf) counts = nextCounts;
+        if (secondHalf) {
+            // Summed in registers, state by state: adding into the counts in
+            // sum order made each addition wait for the one before.
+            int32_t next[4] = {0, 0, 0, 0};
+            for (size_t k = 1; k < 4; ++k)
+                for (size_t j = 0; j < sumsTo[k].size(); ++j) next[k] += int32_t((*sums)[sumsTo[k][j]]);
+            n1 = next[1], n2 = next[2], n3 = next[3];
+            n0 = w - n1 - n2 - n3;
+            countsKnown = true;
+        }
     }
     // Worked out here rather than line by line: the lines' sums of terms do
     // not wait for each other.

@@ -24,9 +24,14 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
 // A row match costs a longer distance code and its extra bits: it pays from
 // four bytes on.
 constexpr size_t kMinRowMatch = 4;
-// The codes of a band are made from the symbols of one stretch in eight:
-// the whole band is coded in one pass, as it is scanned.
-constexpr size_t kSampleStretch = 4096, kSampleEvery = 8;
+// The codes of a band are made from the symbols of a sample, as the whole
+// band is coded in one pass as it is scanned: one short stretch in up to
+// sixteen, spread over the band, and at least kSampleLeast bytes of it.
+constexpr size_t kSampleStretch = 1024, kSampleEvery = 16, kSampleLeast = 8192;
+// Literal and length codes this long at most, so that four literals and
+// the bits a writer holds fit one word.
+constexpr int kLiteralLimit = 14;
+constexpr uint64_t kMatchBits = (uint64_t{1} << 56) - 1;
 
 // Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
 struct LengthTable {
@@ -81,29 +86,33 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
     return n;
 }
 
-// Bit k set where a[k] == b[k], for k below 16.
-uint32_t equalMask(const uint8_t* a, const uint8_t* b) {
+// Bit k set where a[k] == b[k], for k below 64.
+uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))} << k;
+    }
+    return mask;
 #else
-    uint32_t mask = 0;
-    for (int k = 0; k < 16; ++k) mask |= uint32_t{a[k] == b[k]} << k;
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t{a[k] == b[k]} << k;
     return mask;
 #endif
 }
 
-// The length of the match that bits k on of `mask` (bit j: the byte at
-// i + j equals the one it would repeat) start, carried on past the 32 bytes
-// the mask covers where all of them match; at most `most`.
-size_t maskedLength(uint32_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
-    const size_t inMask = static_cast<size_t>(__builtin_ctzll(~(uint64_t{mask} >> k)));
+// The length of the match that bit k (below 48) of `mask` starts (bit j:
+// the byte at i + j equals the one `distance` back), carried on past the
+// 64 bytes the mask covers where all of them match; at most `most`.
+size_t maskedLength(uint64_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
+    const uint64_t rest = ~(mask >> k);
+    const size_t inMask = rest == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(rest));
     if (inMask >= most) return most;
-    if (inMask < static_cast<size_t>(32 - k)) return inMask;
+    if (inMask < static_cast<size_t>(64 - k)) return inMask;
     return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
 }
-
 
 // The symbol of a literal or length, or one of our two distance symbols, and
 // its extra bits' value.
@@ -116,12 +125,12 @@ Symbol lengthSymbol(size_t length) {
 }
 
 // Greedy matching, the same whatever a scan's findings go to: at each byte
-// the longer of the run and the row match, else a literal. Sixteen places
-// at a time are tested for a match's start. Scans the bytes from `from` to
-// `to` of data, whose `history` bytes before data may be repeated too;
-// matches end at `to`.
+// the longer of the run and the row match, else a literal. Places are
+// compared 64 at a time, and the first 48 of them tested for a match's
+// start. Scans the bytes from `from` to `to` of data, whose `history` bytes
+// before data may be repeated too; matches end at `to`.
 template <typename Sink>
-void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
+void scanInto(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
     const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
     // Positions from which each kind of match has its bytes to repeat.
     const size_t runFrom = history >= 1 ? 0 : 1;
@@ -131,18 +140,27 @@ void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t ro
         sink.literals(data + i, 1);
         ++i;
     }
-    while (i + 32 <= to) {
-        const uint32_t run = equalMask(data + i, data + i - 1) | equalMask(data + i + 16, data + i + 15) << 16;
-        const uint32_t row = i >= rowFrom ? equalMask(data + i, data + i - rowDistance) |
-                                                equalMask(data + i + 16, data + i + 16 - rowDistance) << 16
-                                          : 0;
-        const uint32_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFF;
+    while (i + 64 <= to) {
+        const uint64_t run = equalMask64(data + i, data + i - 1);
+        const uint64_t row = i >= rowFrom ? equalMask64(data + i, data + i - rowDistance) : 0;
+        uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFFFFFF;
+        // Before the row above is there, look no further than where it
+        // begins, so as not to pass over the row matches there.
+        if (i < rowFrom && rowFrom - i < 48) {
+            const int rowsAt = static_cast<int>(rowFrom - i);
+            start &= (uint64_t{1} << rowsAt) - 1;
+            if (start == 0) {
+                sink.literalsBefore(data + i, rowsAt);
+                i = rowFrom;
+                continue;
+            }
+        }
         if (start == 0) {
-            sink.literals16(data + i);
-            i += 16;
+            sink.literals48(data + i);
+            i += 48;
             continue;
         }
-        const int k = __builtin_ctz(start);
+        const int k = __builtin_ctzll(start);
         sink.literalsBefore(data + i, k);
         i += static_cast<size_t>(k);
         const size_t most = std::min(kMaxMatch, to - i);
@@ -171,12 +189,26 @@ void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t ro
     }
 }
 
+// A sink that writes bytes is scanned with a copy of its own, which no
+// byte written can alias, so that its state stays in registers.
+template <typename Sink>
+void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
+    if constexpr (Sink::kWritesBytes) {
+        Sink local = sink;
+        scanInto(data, from, to, history, rowDistance, local);
+        sink = local;
+    } else {
+        scanInto(data, from, to, history, rowDistance, sink);
+    }
+}
+
 // How often each symbol occurs, in four tables so that a run of one
 // literal does not wait on its own increments.
 struct Counter {
+    static constexpr bool kWritesBytes = false;
     uint32_t counts[4][kSymbols] = {};
-    void literals16(const uint8_t* p) {
-        for (int k = 0; k < 16; k += 4) {
+    void literals48(const uint8_t* p) {
+        for (int k = 0; k < 48; k += 4) {
             ++counts[0][p[k]];
             ++counts[1][p[k + 1]];
             ++counts[2][p[k + 2]];
@@ -200,22 +232,43 @@ struct Counter {
 // freq; a symbol never seen gets 0. At least two symbols get a code, so
 // that the code is complete even where one symbol (or none) occurs.
 void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
+    constexpr int kMostSymbols = kSymbols;
     std::fill(lengths, lengths + n, 0);
-    // Symbols in ascending count (ties by symbol), as count << 9 | symbol.
-    std::vector<uint64_t> keys;
-    for (int s = 0; s < n; ++s)
-        if (freq[s] > 0) keys.push_back(uint64_t{freq[s]} << 9 | static_cast<uint64_t>(s));
-    for (int s = 0; s < n && keys.size() < 2; ++s)
-        if (freq[s] == 0) keys.push_back(uint64_t{1} << 9 | static_cast<uint64_t>(s));
-    std::sort(keys.begin(), keys.end());
-    std::vector<int> order(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<int>(keys[k] & 511);
-    const size_t m = order.size();
+    // The symbols coded, in symbol order: those counted, and where fewer
+    // than two are, the first ones not counted, as if counted once.
+    int counted = 0;
+    for (int s = 0; s < n; ++s) counted += freq[s] > 0;
+    int padding = std::max(0, 2 - counted);
+    uint32_t weight[kMostSymbols];
+    int symbols[kMostSymbols], other[kMostSymbols];
+    size_t m = 0;
+    uint32_t heaviest = 0;
+    for (int s = 0; s < n; ++s) {
+        uint32_t f = freq[s];
+        if (f == 0 && padding > 0) {
+            f = 1;
+            --padding;
+        }
+        if (f == 0) continue;
+        weight[s] = f;
+        heaviest = std::max(heaviest, f);
+        symbols[m++] = s;
+    }
+    // In ascending weight, ties by symbol: a stable radix sort, a byte a pass.
+    for (int shift = 0; shift < 32 && (heaviest >> shift) != 0; shift += 8) {
+        size_t start[257] = {};
+        for (size_t k = 0; k < m; ++k) ++start[((weight[symbols[k]] >> shift) & 255) + 1];
+        for (int d = 0; d < 256; ++d) start[d + 1] += start[d];
+        for (size_t k = 0; k < m; ++k) other[start[(weight[symbols[k]] >> shift) & 255]++] = symbols[k];
+        std::copy(other, other + m, symbols);
+    }
+    const int* order = symbols;
+    uint64_t w[2 * kMostSymbols];
+    for (size_t k = 0; k < m; ++k) w[k] = weight[order[k]];
+    std::fill(w + m, w + 2 * m - 1, 0);
     // Two queues: the leaves in ascending weight, and the inner nodes, which
     // are made in ascending weight too.
-    std::vector<uint64_t> w(2 * m - 1);
-    std::vector<size_t> parent(2 * m - 1, 0);
-    for (size_t k = 0; k < m; ++k) w[k] = keys[k] >> 9;
+    size_t parent[2 * kMostSymbols];
     size_t leaf = 0, inner = m;
     for (size_t next = m; next < 2 * m - 1; ++next) {
         for (int pick = 0; pick < 2; ++pick) {
@@ -227,10 +280,10 @@ void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
     }
     // Depths from the root (the last node) down; then how many leaves lie
     // at each depth, the deepest counted at the limit for now.
-    std::vector<int> depth(2 * m - 1, 0);
+    int depth[2 * kMostSymbols];
     std::array<int, 16> count{};
     for (size_t node = 2 * m - 1; node-- > 0;) {
-        if (node + 1 < 2 * m - 1) depth[node] = depth[parent[node]] + 1;
+        depth[node] = node + 1 < 2 * m - 1 ? depth[parent[node]] + 1 : 0;
         if (node < m) ++count[static_cast<size_t>(std::min(depth[node], limit))];
     }
     // Leaves moved up to the limit overfill the code: take a leaf from the
@@ -254,6 +307,14 @@ void codeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
         for (int c = 0; c < count[size_t(len)]; ++c) lengths[order[k++]] = static_cast<uint8_t>(len);
 }
 
+constexpr std::array<uint8_t, 256> makeReversedBytes() {
+    std::array<uint8_t, 256> r{};
+    for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b) r[size_t(v)] = static_cast<uint8_t>(r[size_t(v)] | ((v >> b) & 1) << (7 - b));
+    return r;
+}
+constexpr std::array<uint8_t, 256> kReversedBytes = makeReversedBytes();
+
 // Canonical codes for the lengths, bit-reversed as DEFLATE sends them.
 void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
     uint16_t count[16] = {}, next[16] = {};
@@ -266,9 +327,9 @@ void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
     for (int s = 0; s < n; ++s) {
         const int len = lengths[s];
         if (len == 0) continue;
-        uint32_t code = next[len]++, reversed = 0;
-        for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
-        codes[s] = static_cast<uint16_t>(reversed);
+        const uint32_t code = next[len]++;
+        const uint32_t reversed = uint32_t{kReversedBytes[code & 255]} << 8 | kReversedBytes[code >> 8];
+        codes[s] = static_cast<uint16_t>(reversed >> (16 - len));
     }
 }
 
@@ -334,6 +395,12 @@ const uint8_t kLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 // lengths, run-length coded with the code-length alphabet.
 struct Codes {
     std::array<uint32_t, kSymbols> code{};
+    std::array<uint16_t, 256> literalCode{};
+    std::array<uint8_t, 256> literalWidth{};
+    // A match's bits, by its distance (the byte before, the row above) and
+    // length: length code, extra bits and distance code, their width above
+    // bit 56.
+    std::array<uint64_t, 2 * (kMaxMatch + 1)> match{};
     std::array<uint8_t, kSymbols> codeBits{}, width{};
     int literalCount = 257, distanceCount = 1, lengthCount = 4;
     std::vector<std::pair<uint8_t, uint8_t>> items;  // code-length symbol, its extra bits' value
@@ -355,7 +422,7 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
     if (rows) distanceFreq[row.symbol] += counted.total(kRowDistance) + 1;
     uint8_t literalLengths[kLiteralCodes], distanceLengths[kDistanceCodes];
     uint16_t literalCodes[kLiteralCodes] = {}, distanceCodes[kDistanceCodes] = {};
-    codeLengths(literalFreq, kLiteralCodes, 15, literalLengths);
+    codeLengths(literalFreq, kLiteralCodes, kLiteralLimit, literalLengths);
     codeLengths(distanceFreq, kDistanceCodes, 15, distanceLengths);
     canonicalCodes(literalLengths, kLiteralCodes, literalCodes);
     canonicalCodes(distanceLengths, kDistanceCodes, distanceCodes);
@@ -364,6 +431,10 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
         c.code[size_t(s)] = literalCodes[s];
         c.codeBits[size_t(s)] = literalLengths[s];
         c.width[size_t(s)] = static_cast<uint8_t>(literalLengths[s] + lengths.extraBits[size_t(s)]);
+    }
+    for (int s = 0; s < 256; ++s) {
+        c.literalCode[size_t(s)] = literalCodes[s];
+        c.literalWidth[size_t(s)] = literalLengths[s];
     }
     for (const auto& [symbol, d] : {std::pair{kRunDistance, run}, std::pair{kRowDistance, row}}) {
         c.code[size_t(symbol)] = distanceCodes[d.symbol] | uint32_t{d.extra} << distanceLengths[d.symbol];
@@ -401,6 +472,16 @@ void buildCodes(const Counter& counted, size_t rowDistance, Codes& c) {
     }
     codeLengths(freq, kLengthCodes, 7, c.lengthLengths);
     canonicalCodes(c.lengthLengths, kLengthCodes, c.lengthCodes);
+    for (size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+        const Symbol l = lengthSymbol(length);
+        const int w = c.width[l.symbol];
+        for (const int distance : {kRunDistance, kRowDistance}) {
+            const uint64_t bits = (c.code[l.symbol] | uint64_t{l.extra} << c.codeBits[l.symbol]) |
+                                  uint64_t{c.code[size_t(distance)]} << w;
+            const uint64_t width = static_cast<uint64_t>(w + c.width[size_t(distance)]);
+            c.match[(distance == kRowDistance ? kMaxMatch + 1 : 0) + length] = bits | width << 56;
+        }
+    }
     for (c.lengthCount = kLengthCodes; c.lengthCount > 4 && c.lengthLengths[kLengthOrder[c.lengthCount - 1]] == 0;)
         --c.lengthCount;
 }
@@ -417,58 +498,48 @@ void writeHeader(BitWriter& w, const Codes& c, bool final) {
               c.lengthLengths[symbol] + kLengthExtraBits[symbol]);
 }
 
-// Codes what a scan finds straight into the bits. Literals go three to a
-// put (at most 45 bits); a match's length code, extra bits and distance
-// (at most 20 + 14 bits) one.
+// Codes what a scan finds straight into the bits. Literals go four to a
+// put (their codes are at most kLiteralLimit bits); a match's length code,
+// extra bits and distance (at most 19 + 28 bits) one.
 struct Emitter {
+    static constexpr bool kWritesBytes = true;
     BitWriter::State s;
-    const uint32_t* code;
-    const uint8_t* codeBits;
-    const uint8_t* width;
+    const uint16_t* literalCode;
+    const uint8_t* literalWidth;
+    const uint64_t* matches;  // Codes::match
 
-    void three(const uint8_t* p) {
-        const uint32_t a = p[0], b = p[1], d = p[2];
-        const int wa = width[a], wb = width[b];
-        s.put(code[a] | uint64_t{code[b]} << wa | uint64_t{code[d]} << (wa + wb), wa + wb + width[d]);
+    // Literals p[0..4), those from n on coded with no bits.
+    void four(const uint8_t* p, int n = 4) {
+        uint64_t c[4];
+        int w[4];
+        for (int j = 0; j < 4; ++j) {
+            c[j] = j < n ? literalCode[p[j]] : 0;
+            w[j] = j < n ? literalWidth[p[j]] : 0;
+        }
+        const uint64_t bits = c[0] | c[1] << w[0] | c[2] << (w[0] + w[1]) | c[3] << (w[0] + w[1] + w[2]);
+        s.put(bits, w[0] + w[1] + w[2] + w[3]);
     }
-    void literals16(const uint8_t* p) {
-        three(p);
-        three(p + 3);
-        three(p + 6);
-        three(p + 9);
-        three(p + 12);
-        s.put(code[p[15]], width[p[15]]);
+    void literals48(const uint8_t* p) {
+        for (int k = 0; k < 48; k += 4) four(p + k);
     }
     void literals(const uint8_t* p, size_t n) {
         size_t k = 0;
-        for (; k + 3 <= n; k += 3) three(p + k);
-        for (; k < n; ++k) s.put(code[p[k]], width[p[k]]);
+        for (; k + 4 <= n; k += 4) four(p + k);
+        for (; k < n; ++k) s.put(literalCode[p[k]], literalWidth[p[k]]);
     }
-    // The first n (0..15) of sixteen bytes, without a branch on n: the
-    // others are coded with no bits. Matches come often and the literals
-    // before them are few, so a loop's end would be mispredicted each time.
+    // The first n (0..47) of 48 bytes: four at a time, the last four
+    // masked. Matches come often and the literals before them are mostly
+    // few: those up to four take one put and no branch.
     void literalsBefore(const uint8_t* p, int n) {
-        auto group = [&](int j) {
-            const uint32_t a = p[j], b = p[j + 1], d = p[j + 2];
-            const uint32_t ka = j < n ? ~0u : 0u, kb = j + 1 < n ? ~0u : 0u, kd = j + 2 < n ? ~0u : 0u;
-            const int wa = width[a] & static_cast<int>(ka), wb = width[b] & static_cast<int>(kb);
-            const int wd = width[d] & static_cast<int>(kd);
-            s.put((code[a] & ka) | uint64_t{code[b] & kb} << wa | uint64_t{code[d] & kd} << (wa + wb), wa + wb + wd);
-        };
-        group(0);
-        group(3);
-        if (n > 6) {
-            group(6);
-            group(9);
-            group(12);
+        four(p, n);
+        if (n > 4) {
+            four(p + 4, n - 4);
+            for (int j = 8; j < n; j += 4) four(p + j, n - j);
         }
     }
     void match(size_t length, bool byRow) {
-        const Symbol l = lengthSymbol(length);
-        const int distance = byRow ? kRowDistance : kRunDistance;
-        const int w = width[l.symbol];
-        s.put((code[l.symbol] | uint64_t{l.extra} << codeBits[l.symbol]) | uint64_t{code[distance]} << w,
-              w + width[distance]);
+        const uint64_t m = matches[byRow ? kMaxMatch + 1 + length : length];
+        s.put(m & kMatchBits, static_cast<int>(m >> 56));
     }
 };
 
@@ -477,10 +548,9 @@ struct Emitter {
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
     // (libdeflate's checksums give their start value for a null buffer.)
     out.adler = size > 0 ? static_cast<uint32_t>(libdeflate_adler32(1, data, size)) : 1;
-    // The codes come from a sample: one stretch in kSampleEvery (all of a
-    // small band).
     Counter counter;
-    for (size_t at = 0; at < size; at += kSampleStretch * kSampleEvery)
+    const size_t every = std::clamp<size_t>(size / kSampleLeast, 1, kSampleEvery);
+    for (size_t at = 0; at < size; at += kSampleStretch * every)
         scan(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
     Codes codes;
     buildCodes(counter, rowDistance, codes);
@@ -491,7 +561,7 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
     writeHeader(w, codes, last);
-    Emitter emit{w.state(), codes.code.data(), codes.codeBits.data(), codes.width.data()};
+    Emitter emit{w.state(), codes.literalCode.data(), codes.literalWidth.data(), codes.match.data()};
     scan(data, 0, size, history, rowDistance, emit);
     w.setState(emit.s);
     w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);

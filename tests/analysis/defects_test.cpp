@@ -218,3 +218,66 @@ TEST(Defects, AChangeSpreadsAtFullSpeedInAnAdditiveRuleAndNotAtAllWhereEverythin
 }
 
 }  // namespace
+
+namespace {
+
+// The spread by its definition: the whole ring grown again for every change.
+double spreadOfWholeRings(const RuleTable& rule, const std::vector<int16_t>& line, int generations, int window) {
+    const int width = int(line.size()), steps = std::min(width, generations) / 4;
+    if (steps < 1) return 0;
+    const auto growFrom = [&](std::vector<int16_t> cells, int count) {
+        std::vector<int16_t> next(cells.size());
+        for (int t = 0; t < count; ++t) {
+            stepLineReference(cells.data(), next.data(), width, rule.data());
+            cells.swap(next);
+        }
+        return cells;
+    };
+    const std::vector<int16_t> start = growFrom(line, generations - window);
+    const std::vector<int16_t> unchanged = growFrom(start, steps);
+    double sum = 0;
+    for (int k = 0; k < kSpreadChanges; ++k) {
+        std::vector<int16_t> changed = start;
+        const size_t at = size_t((int64_t(2 * k + 1) * width) / (2 * kSpreadChanges));
+        changed[at] = int16_t((changed[at] + 1 + k % 3) % 4);
+        changed = growFrom(changed, steps);
+        int first = -1, last = -1, gap = 0;
+        for (int i = 0; i < width; ++i) {
+            if (changed[size_t(i)] == unchanged[size_t(i)]) continue;
+            if (first < 0) first = i;
+            else gap = std::max(gap, i - last);
+            last = i;
+        }
+        if (first < 0) continue;
+        gap = std::max(gap, width - last + first);
+        sum += double(width - gap + 1) / double(2 * steps + 1);
+    }
+    return sum / kSpreadChanges;
+}
+
+// Only the cells a change can reach are grown again: every ring, wide or
+// barely wider than the widest reach (5 and 10 cells), and the rings too
+// narrow for it, must still give what growing whole rings gives.
+TEST(Defects, TheSpreadEqualsGrowingTheWholeRingForEveryChange) {
+    struct Case {
+        int width, generations, window;
+    };
+    const Case cases[] = {{4, 8, 4}, {5, 20, 8}, {6, 8, 4}, {10, 40, 16}, {11, 8, 4}, {64, 64, 24}, {97, 300, 100},
+                          {512, 512, 192}};
+    uint32_t seed = 4242;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Case& c : cases) {
+        RuleProbe probe(c.width, c.generations, c.window);
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<int16_t> line(size_t(c.width));
+            for (auto& cell : line) cell = int16_t(random() & 3);
+            const RuleTable rule = ruleFromCode(trial == 0 ? codeFromRule({0, 1, 2, 3, 0, 1, 2, 3, 0, 1})
+                                                           : (random() << 4 ^ random()) % kRuleCodeCount);
+            probe.run(rule, line);
+            EXPECT_EQ(probe.spread(rule), spreadOfWholeRings(rule, line, c.generations, std::min(c.window, c.generations)))
+                << "width " << c.width << " trial " << trial;
+        }
+    }
+}
+
+}  // namespace

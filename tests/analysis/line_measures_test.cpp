@@ -90,6 +90,29 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
     }
 }
 
+// Lines of one state fill every vector counter as far as it can go: the
+// counts stay exact past the point where each is emptied.
+TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
+    const int16_t rule[10] = {1, 2, 3, 0, 1, 2, 3, 0, 1, 2};
+    for (int width : {36, 481, 482, 2721, 2722, 2752, 2754, 5442, 8161, 32767}) {
+        for (uint8_t state = 0; state < 4; ++state) {
+            const std::vector<uint8_t> x(static_cast<size_t>(width), state);
+            const std::string where = "width " + std::to_string(width) + " state " + std::to_string(state);
+            std::array<int32_t, 4> counts{};
+            counts[state] = width;
+            std::array<uint32_t, 10> sums{};
+            sums[3 * state] = static_cast<uint32_t>(width);
+            EXPECT_EQ(countStates(x.data(), width), counts) << where;
+            EXPECT_EQ(sumHistogram(x.data(), width), sums) << where;
+            std::vector<uint8_t> next(static_cast<size_t>(width));
+            EXPECT_EQ(stepCountingStates(x.data(), next.data(), width, rule), counts) << where;
+            EXPECT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
+            EXPECT_EQ(next, std::vector<uint8_t>(static_cast<size_t>(width), static_cast<uint8_t>(rule[3 * state])))
+                << where;
+        }
+    }
+}
+
 // The hash is the same in every variant, does not change when the line is
 // turned round the ring, and changes for nearly every other line with the
 // same cells in another order.

@@ -33,16 +33,30 @@ std::vector<uint8_t> inflateAll(const std::vector<uint8_t>& stream, size_t expec
 }
 
 // Inputs of the kinds a picture has: long runs, rows that repeat the row
-// above (whole or shifted), noise that only storing keeps small, and mixes.
+// above (whole or shifted), noise that only storing keeps small, and mixes;
+// literals, runs and row repeats of every length in turn ("stretches"); and
+// bytes so unevenly frequent that some get the longest codes, in fours.
 std::vector<uint8_t> sample(const std::string& kind, size_t size, size_t row) {
     std::mt19937 random(static_cast<unsigned>(size * 31 + row));
     std::vector<uint8_t> b(size);
+    if (kind == "stretches") {
+        for (size_t i = 0; i < size;) {
+            const size_t literals = random() % 60, run = random() % 300, repeat = random() % 300;
+            for (size_t k = 0; k < literals && i < size; ++k, ++i) b[i] = static_cast<uint8_t>(random());
+            const uint8_t value = static_cast<uint8_t>(random());
+            for (size_t k = 0; k < run && i < size; ++k, ++i) b[i] = value;
+            for (size_t k = 0; k < repeat && i < size; ++k, ++i) b[i] = i >= row ? b[i - row] : 0;
+        }
+        return b;
+    }
     for (size_t i = 0; i < size; ++i) {
-        const uint8_t noise = static_cast<uint8_t>(random());
+        const uint32_t draw = random();
+        const uint8_t noise = static_cast<uint8_t>(draw);
         if (kind == "zeros") b[i] = 0;
         else if (kind == "noise") b[i] = noise;
         else if (kind == "rows") b[i] = i < row ? noise : b[i - row];
         else if (kind == "shifted rows") b[i] = i < row + 1 ? noise : b[i - row - 1];
+        else if (kind == "skewed") b[i] = i % 512 < 4 ? static_cast<uint8_t>(100 + draw % 150) : static_cast<uint8_t>(__builtin_ctz(draw | 1u << 24));
         else if (kind == "few states") b[i] = static_cast<uint8_t>(noise % 4 == 0 ? 0x55 * (noise % 3) : noise & 0x0F);
         else /* mixed */ b[i] = (i / 97) % 3 == 0 ? noise : (i / 97) % 3 == 1 ? static_cast<uint8_t>(i / 97) : i >= row ? b[i - row] : 7;
     }
@@ -70,6 +84,11 @@ TEST(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
         {"shifted rows", 100000, 500, {33, 77777}},
         {"few states", 150000, 1921, {1921, 3842, 100000}},
         {"mixed", 250000, 961, {17, 961, 130000, 249990}},
+        {"stretches", 400000, 961, {64, 131072, 131137, 262144}},
+        {"stretches", 100000, 3, {50000}},
+        {"stretches", 100000, 32769, {}},  // runs only
+        {"skewed", 600000, 961, {}},
+        {"skewed", 600000, 961, {131072, 300001}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + ", " + std::to_string(c.size) + " bytes, rows of " + std::to_string(c.row));
