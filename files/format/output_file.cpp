@@ -1,5 +1,7 @@
 #include "files/format/output_file.h"
 
+#include "files/format/worker_pool.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -17,6 +19,20 @@
 #include <random>
 
 namespace {
+
+// Closes a descriptor on a worker thread where there is one.
+void releaseLater(int fd) {
+    WorkerPool& pool = WorkerPool::shared();
+    if (pool.reserve(1) < 1) {
+        ::close(fd);
+        return;
+    }
+    try {
+        pool.submit([fd] { ::close(fd); });
+    } catch (...) {
+        ::close(fd);
+    }
+}
 
 constexpr size_t kBufferBytes = size_t{1} << 16;
 constexpr int kMaxLinks = 40;  // as the kernel follows them
@@ -318,9 +334,18 @@ bool OutputFile::putInPlace() {
         }
         if (temporary_.empty()) return fail(OutputStep::Replace, EEXIST);
     }
-    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) return fail(OutputStep::Replace, errno);
+    // The file replaced is held open across the rename, so that giving
+    // back its pages (a large picture's take a good part of the write's
+    // time) happens on a worker thread, not before this returns.
+    const int replaced = existed_ ? ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        const int error = errno;
+        if (replaced >= 0) ::close(replaced);
+        return fail(OutputStep::Replace, error);
+    }
     temporary_.clear();
     forgetTemporary(slot_);
+    if (replaced >= 0) releaseLater(replaced);
     return true;
 }
 

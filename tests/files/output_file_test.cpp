@@ -4,6 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <iterator>
+#include <thread>
+
 #include "tests/support/output_targets.h"
 
 namespace {
@@ -74,6 +78,25 @@ TEST_P(Output, ACommitReplacesTheFileWithWhatWasWrittenAndSought) {
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(bytesOf(dir / "a.bmp"), (std::vector<uint8_t>{'a', 'b', 'X', 'Y', 'e', 'f'}));
     EXPECT_EQ(names(), std::vector<std::string>{"a.bmp"});
+}
+
+// The file replaced is let go of on a worker thread: soon, and for good.
+TEST_P(Output, AReplacedFileLeavesNoDescriptorOpen) {
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    std::ofstream(dir / "a.bmp") << "old contents";
+    const auto before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        OutputFile out;
+        ASSERT_TRUE(out.open((dir / "a.bmp").string(), options));
+        ASSERT_TRUE(out.write("new", 3));
+        ASSERT_TRUE(out.commit());
+    }
+    for (int wait = 0; wait < 500 && openDescriptors() != before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(bytesOf(dir / "a.bmp"), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
 
 // The child is ended by the signal mid-write, as a user's kill would.
