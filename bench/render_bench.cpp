@@ -112,13 +112,19 @@ void file(benchmark::State& state, const char* extension) {
     std::filesystem::remove(path);
 }
 
-// 100 rules of the default sheet size (128 x 96), ten to a row, on all cores.
-void sheet(benchmark::State& state) {
+// 100 rules of the default sheet size (128 x 96), ten to a row.
+SheetSpec benchSheet() {
     SheetSpec spec;
     for (uint32_t i = 0; i < 100; ++i) spec.codes.push_back(i * 10485 + 7);
     spec.look.colours = AutomatonState{}.colourTable;
     spec.look.line = randomLine(128, 1);
     spec.look.height = 96;
+    return spec;
+}
+
+// The sheet written to a file on all cores.
+void sheet(benchmark::State& state) {
+    const SheetSpec spec = benchSheet();
     const std::string path = target("sheet.png");
     for (auto _ : state)
         if (writeSheetFile(spec, path, defaultThreadCount())) return state.SkipWithError("sheet failed");
@@ -128,11 +134,7 @@ void sheet(benchmark::State& state) {
 
 // The sheet's thumbnails alone, drawn into its canvas.
 void sheetCanvas(benchmark::State& state) {
-    SheetSpec spec;
-    for (uint32_t i = 0; i < 100; ++i) spec.codes.push_back(i * 10485 + 7);
-    spec.look.colours = AutomatonState{}.colourTable;
-    spec.look.line = randomLine(128, 1);
-    spec.look.height = 96;
+    const SheetSpec spec = benchSheet();
     for (auto _ : state) benchmark::DoNotOptimize(renderSheet(spec, defaultThreadCount()).data());
 }
 
