@@ -15,16 +15,6 @@
 
 namespace {
 
-// A few values kept in place, without an allocation.
-template <typename T, size_t N>
-struct StaticList {
-    std::array<T, N> items{};
-    size_t count = 0;
-    void push(T v) { items[count++] = v; }
-    size_t size() const { return count; }
-    T operator[](size_t i) const { return items[i]; }
-};
-
 // The states (as bits 0-3) of the four cells of each 2 x 2 block.
 struct BlockStates {
     std::array<uint32_t, 256> of{};
@@ -180,7 +170,8 @@ uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(
 // gives the same values in any order), so that the multiplications overlap.
 const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     Canon& c = canon_[slot(generation)];
-    if (c.generation == generation) return c;
+    const uint64_t key = stamp(generation);
+    if (c.of == key) return c;
     const uint8_t* x = line(generation);
     const int w = p_.width;
     const uint64_t base = base_, drop = basePowerWidth_ - 1;
@@ -190,7 +181,7 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
             if (n & 1) result *= b;
         return result;
     };
-    c.generation = generation;
+    c.of = key;
     if (w < 16) {
         uint64_t h = 0;
         for (int i = 0; i < w; ++i) h = h * base + x[i];
@@ -248,10 +239,12 @@ int32_t RuleSurveyor::spatialPeriod(const uint8_t* x) const {
     return w;
 }
 
-uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
+// Kept inline: the cycle search asks it for every line of a chain, and most
+// were worked out already.
+inline uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
     Canon& c = canon_[slot(generation)];
-    if (c.gramsOf != generation) {
-        c.gramsOf = generation;
+    if (c.gramsOf != stamp(generation)) {
+        c.gramsOf = stamp(generation);
         c.grams = groupHash(line(generation), p_.width);
     }
     return c.grams;
@@ -275,8 +268,12 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     // hashes, which every earlier line of the chain soon has, rule out the
     // others without comparing their cells.
     std::optional<Canon> now;
+    const uint64_t counts = counts_[slot(t)];
+    std::optional<uint32_t> grams;
     for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
-        if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        if (counts_[slot(c)] != counts) continue;
+        if (!grams) grams = groupHashOf(t);
+        if (groupHashOf(c) != *grams) continue;
         if (now && canonical(c).hash != now->hash) continue;
         // Most cycles stand still: a line equal to the earlier one has not
         // moved, whatever its own period.
@@ -352,16 +349,19 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const int w = p_.width, g = p_.generations;
     const int windowRows = std::min(p_.window, g);
     ++epoch_;
-    const size_t slotsUsed = std::min(canon_.size(), static_cast<size_t>(g) + 1);
-    for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
     changed_ = 0;  // blocks_ is left empty by the survey before
     inputEntropies_.clear();
     lineSums_.clear();
     int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
-    // The sums whose cells become each state.
-    std::array<StaticList<uint8_t, 10>, 4> sumsTo;
-    for (uint8_t n = 0; n < 10; ++n) sumsTo[size_t(rule[n])].push(n);
+    // Per sum, all ones where its cells become state 1, 2 or 3: the next
+    // line's counts are masked sums, with no branch on the rule.
+    std::array<uint32_t, 10> to1, to2, to3;
+    for (size_t n = 0; n < 10; ++n) {
+        to1[n] = rule[n] == 1 ? ~0u : 0u;
+        to2[n] = rule[n] == 2 ? ~0u : 0u;
+        to3[n] = rule[n] == 3 ? ~0u : 0u;
+    }
     // The state counts of the current line. In the second half the sums of
     // one line give the counts of the next. Four values, not an array: the
     // compiler kept an array in memory, stored entry by entry and read back
@@ -411,12 +411,12 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             break;
         }
         if (secondHalf) {
-            // Summed in registers, state by state: adding into the counts in
-            // sum order made each addition wait for the one before.
-            int32_t next[4] = {0, 0, 0, 0};
-            for (size_t k = 1; k < 4; ++k)
-                for (size_t j = 0; j < sumsTo[k].size(); ++j) next[k] += int32_t((*sums)[sumsTo[k][j]]);
-            n1 = next[1], n2 = next[2], n3 = next[3];
+            uint32_t next1 = 0, next2 = 0, next3 = 0;
+            for (size_t n = 0; n < 10; ++n) {
+                const uint32_t c = (*sums)[n];
+                next1 += c & to1[n], next2 += c & to2[n], next3 += c & to3[n];
+            }
+            n1 = int32_t(next1), n2 = int32_t(next2), n3 = int32_t(next3);
             n0 = w - n1 - n2 - n3;
             countsKnown = true;
         }

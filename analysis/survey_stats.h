@@ -106,14 +106,17 @@ public:
     RuleStats survey(uint32_t code);
 
 private:
+    // Whose line each is, as stamp() gives it: those of earlier rules are
+    // stale, so nothing has to be cleared from rule to rule.
     struct Canon {
-        int32_t generation = -1;  // whose line this is, -1 while not computed
+        uint64_t of = ~uint64_t{0};
         uint64_t hash = 0;
         int32_t rotation = 0;
-        int32_t gramsOf = -1;     // the same for the hash of the four-cell groups
         uint32_t grams = 0;
+        uint64_t gramsOf = ~uint64_t{0};  // the same for the hash of the four-cell groups
     };
     size_t slot(int32_t generation) const { return static_cast<size_t>(generation) & slotMask_; }
+    uint64_t stamp(int32_t generation) const { return uint64_t{epoch_} << 32 | static_cast<uint32_t>(generation); }
     uint8_t* line(int32_t generation);
     uint32_t groupHashOf(int32_t generation);
     const Canon& canonical(int32_t generation);
