@@ -354,14 +354,12 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     lineSums_.clear();
     int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
-    // Per sum, all ones where its cells become state 1, 2 or 3: the next
-    // line's counts are masked sums, with no branch on the rule.
-    std::array<uint32_t, 10> to1, to2, to3;
-    for (size_t n = 0; n < 10; ++n) {
-        to1[n] = rule[n] == 1 ? ~0u : 0u;
-        to2[n] = rule[n] == 2 ? ~0u : 0u;
-        to3[n] = rule[n] == 3 ? ~0u : 0u;
-    }
+    // Per sum, where the count of the state its cells become sits in a
+    // word of four 16-bit fields: a ring has fewer than 2^15 cells, so the
+    // next line's counts are one sum of shifted values, with no branch on
+    // the rule.
+    std::array<uint32_t, 10> fieldOf;
+    for (size_t n = 0; n < 10; ++n) fieldOf[n] = 16 * uint32_t(rule[n]);
     // The state counts of the current line. In the second half the sums of
     // one line give the counts of the next. Four values, not an array: the
     // compiler kept an array in memory, stored entry by entry and read back
@@ -411,13 +409,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             break;
         }
         if (secondHalf) {
-            uint32_t next1 = 0, next2 = 0, next3 = 0;
-            for (size_t n = 0; n < 10; ++n) {
-                const uint32_t c = (*sums)[n];
-                next1 += c & to1[n], next2 += c & to2[n], next3 += c & to3[n];
-            }
-            n1 = int32_t(next1), n2 = int32_t(next2), n3 = int32_t(next3);
-            n0 = w - n1 - n2 - n3;
+            uint64_t next = 0;
+            for (size_t n = 0; n < 10; ++n) next += uint64_t{(*sums)[n]} << fieldOf[n];
+            n0 = int32_t(next & 0xFFFF), n1 = int32_t(next >> 16 & 0xFFFF), n2 = int32_t(next >> 32 & 0xFFFF);
+            n3 = int32_t(next >> 48);
             countsKnown = true;
         }
     }
