@@ -132,6 +132,7 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     counts_.resize(slots);
     canon_.resize(slots);
     buckets_.resize(std::bit_ceil(static_cast<size_t>(p_.generations) + 1) * 2);
+    bucketShift_ = 64 - std::countr_zero(buckets_.size());
     // Any odd base: the hash only has to tell lines apart, and every match
     // is checked cell by cell.
     base_ = 0x9E3779B97F4A7C15ull;
@@ -251,7 +252,10 @@ inline uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
 }
 
 int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
-    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> 20) & (buckets_.size() - 1)];
+    // The top bits of the product, which every bit of the counts reaches:
+    // lower ones saw only the low counts, and lines that differ in the
+    // others (a rule that keeps to states 2 and 3) shared one long chain.
+    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> bucketShift_)];
     const int32_t before = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
     sameBefore_[slot(generation)] = before;
     counts_[slot(generation)] = counts;

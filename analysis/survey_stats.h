@@ -137,6 +137,7 @@ private:
     // a bucket per hash holds the latest (with the epoch of its rule; those
     // of earlier rules are stale), and each line's slot the one before it.
     std::vector<uint64_t> buckets_;       // epoch << 32 | generation
+    int bucketShift_;                     // 64 less the bits of a bucket's index
     std::vector<int32_t> sameBefore_;     // per slot
     std::vector<uint64_t> counts_;        // per slot: the line's state counts, packed
     std::vector<Canon> canon_;            // per slot
