@@ -139,6 +139,13 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     uint64_t power = 1;
     for (size_t i = 0; i < w; ++i) power *= base_;
     basePowerWidth_ = power;
+    for (uint64_t v = 0; v < 4; ++v) {
+        const uint64_t drop = basePowerWidth_ - 1;
+        dropTerms_[v] = drop * (v * base_ * base_ * base_);
+        dropTerms_[4 + v] = drop * (v * base_ * base_);
+        dropTerms_[8 + v] = drop * (v * base_);
+        dropTerms_[12 + v] = drop * v;
+    }
     // The terms of the input entropy, worked out as entropyBits would.
     plogp_.resize(w + 1);
     for (size_t n = 1; n <= w; ++n) {
@@ -211,11 +218,15 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     for (int j = 1; j < 4; ++j) h[j] = h[j - 1] * base - x[j - 1] * drop;
     uint64_t best[4] = {h[0], h[1], h[2], h[3]};
     int32_t at[4] = {0, 1, 2, 3};
-    const uint64_t b2 = base * base, b3 = b2 * base, b4 = b3 * base;
+    const uint64_t b4 = base * base * base * base;
+    // The four cells' part, drop (x0 b^3 + x1 b^2 + x2 b + x3), from the
+    // table: the same value modulo 2^64 with one multiplication a rotation
+    // instead of five, which bounded the time.
+    const auto& d = dropTerms_;
     for (int r = 4; r < w; r += 4) {
         for (int j = 0; j < 4 && r + j < w; ++j) {
             const int from = r + j - 4;
-            h[j] = h[j] * b4 - drop * (x[from] * b3 + x[from + 1] * b2 + x[from + 2] * base + x[from + 3]);
+            h[j] = h[j] * b4 - (d[x[from]] + d[4 + x[from + 1]] + d[8 + x[from + 2]] + d[12 + x[from + 3]]);
             if (h[j] < best[j]) {
                 best[j] = h[j];
                 at[j] = r + j;

@@ -143,6 +143,7 @@ private:
     std::vector<Canon> canon_;            // per slot
     uint32_t epoch_ = 0;
     uint64_t base_, basePowerWidth_;      // rotation hash
+    std::array<uint64_t, 16> dropTerms_;  // (base^width - 1) v base^(3 - k) at 4 k + v, for cells v = 0..3
     std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width
     BlockCounts blocks_;                  // 2x2 blocks of the window
     uint64_t changed_ = 0;
