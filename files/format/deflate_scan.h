@@ -192,19 +192,24 @@ struct Emitter {
     const uint8_t* literalWidth;
     const uint64_t* matches;  // Codes::match
 
-    // Literals p[0..4), those from n on coded with no bits.
-    void four(const uint8_t* p, int n = 4) {
-        // All four looked up and those past n masked off, with no branch:
-        // where n falls is as good as random.
+    // Literals p[0..4).
+    void four(const uint8_t* p) {
         uint64_t c[4];
         int w[4];
         for (int j = 0; j < 4; ++j) {
-            const uint32_t keep = 0u - static_cast<uint32_t>(j < n);
-            c[j] = literalCode[p[j]] & keep;
-            w[j] = static_cast<int>(literalWidth[p[j]] & keep);
+            c[j] = literalCode[p[j]];
+            w[j] = literalWidth[p[j]];
         }
         const uint64_t bits = c[0] | c[1] << w[0] | c[2] << (w[0] + w[1]) | c[3] << (w[0] + w[1] + w[2]);
         put(s, bits, w[0] + w[1] + w[2] + w[3]);
+    }
+    // Literals p[0..n) for n below 4, in one put with no branch: where n
+    // falls is as good as random.
+    void fewer(const uint8_t* p, int n) {
+        const int w0 = literalWidth[p[0]], w1 = literalWidth[p[1]], w2 = literalWidth[p[2]];
+        const uint64_t all = literalCode[p[0]] | uint64_t{literalCode[p[1]]} << w0 | uint64_t{literalCode[p[2]]} << (w0 + w1);
+        const int width = (w0 & -(n > 0)) + (w1 & -(n > 1)) + (w2 & -(n > 2));
+        put(s, all & ((uint64_t{1} << width) - 1), width);
     }
     void literals48(const uint8_t* p) {
         for (int k = 0; k < 48; k += 4) four(p + k);
@@ -214,15 +219,12 @@ struct Emitter {
         for (; k + 4 <= n; k += 4) four(p + k);
         for (; k < n; ++k) put(s, literalCode[p[k]], literalWidth[p[k]]);
     }
-    // The first n (0..47) of 48 bytes: four at a time, the last four
-    // masked. Matches come often and the literals before them are mostly
-    // few: those up to four take one put and no branch.
+    // The first n (0..47) of 48 bytes: whole fours, then the rest in one
+    // put. Matches come often and the literals before them are mostly few.
     void literalsBefore(const uint8_t* p, int n) {
-        four(p, n);
-        if (n > 4) {
-            four(p + 4, n - 4);
-            for (int j = 8; j < n; j += 4) four(p + j, n - j);
-        }
+        int k = 0;
+        for (; k + 4 <= n; k += 4) four(p + k);
+        fewer(p + k, n - k);
     }
     void match(size_t length, bool byRow) {
         const uint64_t m = matches[byRow ? kMaxMatch + 1 + length : length];
