@@ -78,21 +78,30 @@ Symbol lengthSymbol(size_t length) {
 // literal does not wait on its own increments.
 struct Counter {
     uint32_t counts[4][kSymbols] = {};
+    void four(const uint8_t* p) {
+        ++counts[0][p[0]];
+        ++counts[1][p[1]];
+        ++counts[2][p[2]];
+        ++counts[3][p[3]];
+    }
     void literals48(const uint8_t* p) {
-        for (int k = 0; k < 48; k += 4) {
-            ++counts[0][p[k]];
-            ++counts[1][p[k + 1]];
-            ++counts[2][p[k + 2]];
-            ++counts[3][p[k + 3]];
-        }
+        for (int k = 0; k < 48; k += 4) four(p + k);
     }
     void literals(const uint8_t* p, size_t n) {
         for (size_t k = 0; k < n; ++k) ++counts[k & 3][p[k]];
     }
-    void literalsBefore(const uint8_t* p, int n) { literals(p, static_cast<size_t>(n)); }
+    // The first n (0..47) of 48 bytes: whole fours, then the rest counted
+    // with no branch on how many there are.
+    void literalsBefore(const uint8_t* p, int n) {
+        int k = 0;
+        for (; k + 4 <= n; k += 4) four(p + k);
+        counts[0][p[k]] += k < n;
+        counts[1][p[k + 1]] += k + 1 < n;
+        counts[2][p[k + 2]] += k + 2 < n;
+    }
     void match(size_t length, bool byRow) {
-        ++counts[0][lengthSymbol(length).symbol];
-        ++counts[1][byRow ? kRowDistance : kRunDistance];
+        ++counts[3][lengthSymbol(length).symbol];
+        ++counts[3][byRow ? kRowDistance : kRunDistance];
     }
     uint32_t total(int symbol) const {
         return counts[0][symbol] + counts[1][symbol] + counts[2][symbol] + counts[3][symbol];
