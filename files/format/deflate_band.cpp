@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "files/format/deflate_scan.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ namespace {
 constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kLengthCodes = 19;
 constexpr int kEndOfBlock = 256, kRunDistance = 286, kRowDistance = 287, kSymbols = 288;
 constexpr int kTokenShift = 9;
-constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxStored = 65535;
-// A row match costs a longer distance code and its extra bits: it pays from
-// four bytes on.
-constexpr size_t kMinRowMatch = 4;
+constexpr size_t kMaxStored = 65535;
 // The codes of a band are made from the symbols of a sample, as the whole
 // band is coded in one pass as it is scanned: one short stretch in up to
 // sixteen, spread over the band, and at least kSampleLeast bytes of it.
@@ -31,7 +27,6 @@ constexpr size_t kSampleStretch = 1024, kSampleEvery = 16, kSampleLeast = 8192;
 // Literal and length codes this long at most, so that four literals and
 // the bits a writer holds fit one word.
 constexpr int kLiteralLimit = 14;
-constexpr uint64_t kMatchBits = (uint64_t{1} << 56) - 1;
 
 // Lengths 3..258 as tokens (symbol and extra value); their extra bits' count per symbol.
 struct LengthTable {
@@ -69,51 +64,6 @@ DistanceCode distanceCode(size_t distance) {
             static_cast<uint16_t>(distance - base[s])};
 }
 
-uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// How many bytes from a equal those from b, up to `most`.
-size_t matchLength(const uint8_t* a, const uint8_t* b, size_t most) {
-    size_t n = 0;
-    for (; n + 8 <= most; n += 8) {
-        const uint64_t x = load64(a + n) ^ load64(b + n);
-        if (x != 0) return n + static_cast<size_t>(__builtin_ctzll(x)) / 8;
-    }
-    while (n < most && a[n] == b[n]) ++n;
-    return n;
-}
-
-// Bit k set where a[k] == b[k], for k below 64.
-uint64_t equalMask64(const uint8_t* a, const uint8_t* b) {
-#if defined(__SSE2__)
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))} << k;
-    }
-    return mask;
-#else
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; ++k) mask |= uint64_t{a[k] == b[k]} << k;
-    return mask;
-#endif
-}
-
-// The length of the match that bit k (below 48) of `mask` starts (bit j:
-// the byte at i + j equals the one `distance` back), carried on past the
-// 64 bytes the mask covers where all of them match; at most `most`.
-size_t maskedLength(uint64_t mask, int k, const uint8_t* at, size_t distance, size_t most) {
-    const uint64_t rest = ~(mask >> k);
-    const size_t inMask = rest == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(rest));
-    if (inMask >= most) return most;
-    if (inMask < static_cast<size_t>(64 - k)) return inMask;
-    return inMask + matchLength(at + inMask, at + inMask - distance, most - inMask);
-}
-
 // The symbol of a literal or length, or one of our two distance symbols, and
 // its extra bits' value.
 struct Symbol {
@@ -124,104 +74,34 @@ Symbol lengthSymbol(size_t length) {
     return {token & ((1u << kTokenShift) - 1u), static_cast<uint32_t>(token >> kTokenShift)};
 }
 
-// Greedy matching, the same whatever a scan's findings go to: at each byte
-// the longer of the run and the row match, else a literal. Places are
-// compared 64 at a time, and the first 48 of them tested for a match's
-// start. Scans the bytes from `from` to `to` of data, whose `history` bytes
-// before data may be repeated too; matches end at `to`.
-template <typename Sink>
-void scanInto(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
-    const bool rows = rowDistance >= 2 && rowDistance <= kDeflateWindow;
-    // Positions from which each kind of match has its bytes to repeat.
-    const size_t runFrom = history >= 1 ? 0 : 1;
-    const size_t rowFrom = !rows ? SIZE_MAX : rowDistance > history ? rowDistance - history : 0;
-    size_t i = from;
-    if (i < runFrom && i < to) {
-        sink.literals(data + i, 1);
-        ++i;
-    }
-    while (i + 64 <= to) {
-        const uint64_t run = equalMask64(data + i, data + i - 1);
-        const uint64_t row = i >= rowFrom ? equalMask64(data + i, data + i - rowDistance) : 0;
-        uint64_t start = ((run & run >> 1 & run >> 2) | (row & row >> 1 & row >> 2 & row >> 3)) & 0xFFFFFFFFFFFF;
-        // Before the row above is there, look no further than where it
-        // begins, so as not to pass over the row matches there.
-        if (i < rowFrom && rowFrom - i < 48) {
-            const int rowsAt = static_cast<int>(rowFrom - i);
-            start &= (uint64_t{1} << rowsAt) - 1;
-            if (start == 0) {
-                sink.literalsBefore(data + i, rowsAt);
-                i = rowFrom;
-                continue;
-            }
-        }
-        if (start == 0) {
-            sink.literals48(data + i);
-            i += 48;
-            continue;
-        }
-        const int k = __builtin_ctzll(start);
-        sink.literalsBefore(data + i, k);
-        i += static_cast<size_t>(k);
-        const size_t most = std::min(kMaxMatch, to - i);
-        const size_t byRun = maskedLength(run, k, data + i, 1, most);
-        const size_t byRow = row != 0 ? maskedLength(row, k, data + i, rowDistance, most) : 0;
-        const bool byRows = byRow >= kMinRowMatch && byRow > byRun;
-        const size_t length = byRows ? byRow : byRun;
-        sink.match(length, byRows);
-        i += length;
-    }
-    // The last bytes one at a time.
-    while (i < to) {
-        const size_t most = std::min(kMaxMatch, to - i);
-        const size_t byRun = i >= runFrom ? matchLength(data + i, data + i - 1, most) : 0;
-        const size_t byRow = i >= rowFrom ? matchLength(data + i, data + i - rowDistance, most) : 0;
-        if (byRow >= kMinRowMatch && byRow > byRun) {
-            sink.match(byRow, true);
-            i += byRow;
-        } else if (byRun >= kMinMatch) {
-            sink.match(byRun, false);
-            i += byRun;
-        } else {
-            sink.literals(data + i, 1);
-            ++i;
-        }
-    }
-}
-
-// A sink that writes bytes is scanned with a copy of its own, which no
-// byte written can alias, so that its state stays in registers.
-template <typename Sink>
-void scan(const uint8_t* data, size_t from, size_t to, size_t history, size_t rowDistance, Sink& sink) {
-    if constexpr (Sink::kWritesBytes) {
-        Sink local = sink;
-        scanInto(data, from, to, history, rowDistance, local);
-        sink = local;
-    } else {
-        scanInto(data, from, to, history, rowDistance, sink);
-    }
-}
-
 // How often each symbol occurs, in four tables so that a run of one
 // literal does not wait on its own increments.
 struct Counter {
-    static constexpr bool kWritesBytes = false;
     uint32_t counts[4][kSymbols] = {};
+    void four(const uint8_t* p) {
+        ++counts[0][p[0]];
+        ++counts[1][p[1]];
+        ++counts[2][p[2]];
+        ++counts[3][p[3]];
+    }
     void literals48(const uint8_t* p) {
-        for (int k = 0; k < 48; k += 4) {
-            ++counts[0][p[k]];
-            ++counts[1][p[k + 1]];
-            ++counts[2][p[k + 2]];
-            ++counts[3][p[k + 3]];
-        }
+        for (int k = 0; k < 48; k += 4) four(p + k);
     }
     void literals(const uint8_t* p, size_t n) {
         for (size_t k = 0; k < n; ++k) ++counts[k & 3][p[k]];
     }
-    void literalsBefore(const uint8_t* p, int n) { literals(p, static_cast<size_t>(n)); }
+    // The first n (0..47) of 48 bytes: whole fours, then the rest counted
+    // with no branch on how many there are.
+    void literalsBefore(const uint8_t* p, int n) {
+        int k = 0;
+        for (; k + 4 <= n; k += 4) four(p + k);
+        counts[0][p[k]] += k < n;
+        counts[1][p[k + 1]] += k + 1 < n;
+        counts[2][p[k + 2]] += k + 2 < n;
+    }
     void match(size_t length, bool byRow) {
-        ++counts[0][lengthSymbol(length).symbol];
-        ++counts[1][byRow ? kRowDistance : kRunDistance];
+        ++counts[3][lengthSymbol(length).symbol];
+        ++counts[3][byRow ? kRowDistance : kRunDistance];
     }
     uint32_t total(int symbol) const {
         return counts[0][symbol] + counts[1][symbol] + counts[2][symbol] + counts[3][symbol];
@@ -338,25 +218,8 @@ void canonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
 // word and moves on by the bytes it completed.
 class BitWriter {
 public:
-    // The writer's state, to be held in registers through a long loop.
-    struct State {
-        uint8_t* out;
-        uint64_t buffer = 0;
-        int count = 0;  // bits held, always below 8 between calls
-
-        // At most 56 bits at once, so that the held bits and these fit a word.
-        void put(uint64_t value, int bits) {
-            buffer |= value << count;
-            count += bits;
-            std::memcpy(out, &buffer, 8);
-            out += count >> 3;
-            buffer >>= count & ~7;
-            count &= 7;
-        }
-    };
-
     explicit BitWriter(uint8_t* out) : s_{out} {}
-    void put(uint64_t value, int bits) { s_.put(value, bits); }
+    void put(uint64_t value, int bits) { ::put(s_, value, bits); }
     // Pads with 0 bits to the next byte.
     void align() {
         if (s_.count > 0) put(0, 8 - s_.count);
@@ -367,11 +230,11 @@ public:
         s_.out += n;
     }
     uint8_t* end() const { return s_.out; }
-    State state() const { return s_; }
-    void setState(const State& s) { s_ = s; }
+    BandBits state() const { return s_; }
+    void setState(const BandBits& s) { s_ = s; }
 
 private:
-    State s_;
+    BandBits s_;
 };
 
 // A stored block's header, the writer left on a byte boundary.
@@ -498,52 +361,27 @@ void writeHeader(BitWriter& w, const Codes& c, bool final) {
               c.lengthLengths[symbol] + kLengthExtraBits[symbol]);
 }
 
-// Codes what a scan finds straight into the bits. Literals go four to a
-// put (their codes are at most kLiteralLimit bits); a match's length code,
-// extra bits and distance (at most 19 + 28 bits) one.
-struct Emitter {
-    static constexpr bool kWritesBytes = true;
-    BitWriter::State s;
-    const uint16_t* literalCode;
-    const uint8_t* literalWidth;
-    const uint64_t* matches;  // Codes::match
+bool cpuRuns(DeflateKernel k) {
+    if (k == DeflateKernel::Portable) return true;
+#if defined(STRATILE_X86_KERNELS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
 
-    // Literals p[0..4), those from n on coded with no bits.
-    void four(const uint8_t* p, int n = 4) {
-        uint64_t c[4];
-        int w[4];
-        for (int j = 0; j < 4; ++j) {
-            c[j] = j < n ? literalCode[p[j]] : 0;
-            w[j] = j < n ? literalWidth[p[j]] : 0;
-        }
-        const uint64_t bits = c[0] | c[1] << w[0] | c[2] << (w[0] + w[1]) | c[3] << (w[0] + w[1] + w[2]);
-        s.put(bits, w[0] + w[1] + w[2] + w[3]);
-    }
-    void literals48(const uint8_t* p) {
-        for (int k = 0; k < 48; k += 4) four(p + k);
-    }
-    void literals(const uint8_t* p, size_t n) {
-        size_t k = 0;
-        for (; k + 4 <= n; k += 4) four(p + k);
-        for (; k < n; ++k) s.put(literalCode[p[k]], literalWidth[p[k]]);
-    }
-    // The first n (0..47) of 48 bytes: four at a time, the last four
-    // masked. Matches come often and the literals before them are mostly
-    // few: those up to four take one put and no branch.
-    void literalsBefore(const uint8_t* p, int n) {
-        four(p, n);
-        if (n > 4) {
-            four(p + 4, n - 4);
-            for (int j = 8; j < n; j += 4) four(p + j, n - j);
-        }
-    }
-    void match(size_t length, bool byRow) {
-        const uint64_t m = matches[byRow ? kMaxMatch + 1 + length : length];
-        s.put(m & kMatchBits, static_cast<int>(m >> 56));
-    }
-};
+std::atomic<DeflateKernel> active{cpuRuns(DeflateKernel::AVX2) ? DeflateKernel::AVX2 : DeflateKernel::Portable};
 
 }  // namespace
+
+DeflateKernel activeDeflateKernel() { return active.load(std::memory_order_relaxed); }
+
+bool setDeflateKernel(DeflateKernel k) {
+    if (!cpuRuns(k)) return false;
+    active.store(k, std::memory_order_relaxed);
+    return true;
+}
 
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out) {
     // (libdeflate's checksums give their start value for a null buffer.)
@@ -551,7 +389,7 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     Counter counter;
     const size_t every = std::clamp<size_t>(size / kSampleLeast, 1, kSampleEvery);
     for (size_t at = 0; at < size; at += kSampleStretch * every)
-        scan(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
+        scanInto(data, at, std::min(size, at + kSampleStretch), history, rowDistance, counter);
     Codes codes;
     buildCodes(counter, rowDistance, codes);
     // Room for the coded band at its worst (15 bits a literal, less a byte
@@ -561,9 +399,13 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     if (out.buffer.size() < room) out.buffer.resize(room);
     BitWriter w(out.buffer.data());
     writeHeader(w, codes, last);
-    Emitter emit{w.state(), codes.literalCode.data(), codes.literalWidth.data(), codes.match.data()};
-    scan(data, 0, size, history, rowDistance, emit);
-    w.setState(emit.s);
+    const BandTables tables{codes.literalCode.data(), codes.literalWidth.data(), codes.match.data()};
+#if defined(STRATILE_X86_KERNELS)
+    if (activeDeflateKernel() == DeflateKernel::AVX2)
+        w.setState(deflatevariant::codeBandAvx2(data, size, history, rowDistance, tables, w.state()));
+    else
+#endif
+        w.setState(codeBand(data, size, history, rowDistance, tables, w.state()));
     w.put(codes.code[kEndOfBlock], codes.width[kEndOfBlock]);
     if (!last) storedHeader(w, false, 0);
     w.align();

@@ -40,5 +40,12 @@ struct DeflatedBand {
 // matches). `last`: the band ends the stream.
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out);
 
+// The band coder's kernels, the best the CPU runs chosen at start; the bytes
+// are the same with each.
+enum class DeflateKernel { Portable, AVX2 };
+DeflateKernel activeDeflateKernel();
+// Makes k the kernel; false (and nothing changes) where the CPU cannot run it.
+bool setDeflateKernel(DeflateKernel k);
+
 // Adler-32 of two pieces joined, from each piece's own.
 uint32_t adlerJoin(uint32_t first, uint32_t second, size_t secondSize);

@@ -63,7 +63,28 @@ std::vector<uint8_t> sample(const std::string& kind, size_t size, size_t row) {
     return b;
 }
 
-TEST(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
+// Each coder kernel the CPU runs; the bytes must not depend on which.
+class DeflateBands : public ::testing::TestWithParam<DeflateKernel> {
+protected:
+    void SetUp() override {
+        saved_ = activeDeflateKernel();
+        if (!setDeflateKernel(GetParam())) GTEST_SKIP() << "this CPU cannot run the kernel";
+    }
+    void TearDown() override { setDeflateKernel(saved_); }
+
+private:
+    DeflateKernel saved_ = DeflateKernel::Portable;
+};
+
+// One band of `input` coded by the given kernel.
+std::vector<uint8_t> bandBytes(DeflateKernel kernel, const std::vector<uint8_t>& input, size_t row) {
+    if (!setDeflateKernel(kernel)) return {};
+    DeflatedBand band;
+    deflateBand(input.data(), input.size(), 0, row, true, band);
+    return {band.bytes().begin(), band.bytes().end()};
+}
+
+TEST_P(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
     struct Case {
         std::string kind;
         size_t size, row;
@@ -116,6 +137,19 @@ TEST(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
         }
     }
 }
+
+TEST_P(DeflateBands, EveryKernelWritesTheSameBytes) {
+    for (const char* kind : {"stretches", "mixed", "skewed", "rows", "noise"}) {
+        SCOPED_TRACE(kind);
+        const std::vector<uint8_t> input = sample(kind, 300000, 961);
+        const std::vector<uint8_t> portable = bandBytes(DeflateKernel::Portable, input, 961);
+        ASSERT_FALSE(portable.empty());
+        EXPECT_TRUE(bandBytes(GetParam(), input, 961) == portable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DeflateBands, ::testing::Values(DeflateKernel::Portable, DeflateKernel::AVX2),
+                         [](const auto& info) { return info.param == DeflateKernel::AVX2 ? "AVX2" : "Portable"; });
 
 struct Chunk {
     std::string type;
