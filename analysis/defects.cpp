@@ -500,13 +500,13 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     stillTracker_.start(generations_ - window_ + 1, generations_, false);
     std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
     for (int32_t t = 0; t <= generations_; ++t) {
+        // The next line is grown before this one is packed: the packing's
+        // wide loads would otherwise wait for the step's stores to land.
+        if (t < generations_) stepLine8(a_.data(), b_.data(), width_, rule.data());
         tracker_.push(t, a_.data());
         if (t == stillTracker_.firstNeeded()) stillStart_ = a_;
         if (t == generations_ - window_) windowStart_ = a_;
-        if (t < generations_) {
-            stepLine8(a_.data(), b_.data(), width_, rule.data());
-            a_.swap(b_);
-        }
+        if (t < generations_) a_.swap(b_);
     }
     const DefectStats d = tracker_.result();
     share_ = d.share;

@@ -15,16 +15,6 @@
 
 namespace {
 
-// A few values kept in place, without an allocation.
-template <typename T, size_t N>
-struct StaticList {
-    std::array<T, N> items{};
-    size_t count = 0;
-    void push(T v) { items[count++] = v; }
-    size_t size() const { return count; }
-    T operator[](size_t i) const { return items[i]; }
-};
-
 // The states (as bits 0-3) of the four cells of each 2 x 2 block.
 struct BlockStates {
     std::array<uint32_t, 256> of{};
@@ -142,12 +132,20 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     counts_.resize(slots);
     canon_.resize(slots);
     buckets_.resize(std::bit_ceil(static_cast<size_t>(p_.generations) + 1) * 2);
+    bucketShift_ = 64 - std::countr_zero(buckets_.size());
     // Any odd base: the hash only has to tell lines apart, and every match
     // is checked cell by cell.
     base_ = 0x9E3779B97F4A7C15ull;
     uint64_t power = 1;
     for (size_t i = 0; i < w; ++i) power *= base_;
     basePowerWidth_ = power;
+    for (uint64_t v = 0; v < 4; ++v) {
+        const uint64_t drop = basePowerWidth_ - 1;
+        dropTerms_[v] = drop * (v * base_ * base_ * base_);
+        dropTerms_[4 + v] = drop * (v * base_ * base_);
+        dropTerms_[8 + v] = drop * (v * base_);
+        dropTerms_[12 + v] = drop * v;
+    }
     // The terms of the input entropy, worked out as entropyBits would.
     plogp_.resize(w + 1);
     for (size_t n = 1; n <= w; ++n) {
@@ -180,7 +178,8 @@ uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(
 // gives the same values in any order), so that the multiplications overlap.
 const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     Canon& c = canon_[slot(generation)];
-    if (c.generation == generation) return c;
+    const uint64_t key = stamp(generation);
+    if (c.of == key) return c;
     const uint8_t* x = line(generation);
     const int w = p_.width;
     const uint64_t base = base_, drop = basePowerWidth_ - 1;
@@ -190,7 +189,7 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
             if (n & 1) result *= b;
         return result;
     };
-    c.generation = generation;
+    c.of = key;
     if (w < 16) {
         uint64_t h = 0;
         for (int i = 0; i < w; ++i) h = h * base + x[i];
@@ -219,11 +218,15 @@ const RuleSurveyor::Canon& RuleSurveyor::canonical(int32_t generation) {
     for (int j = 1; j < 4; ++j) h[j] = h[j - 1] * base - x[j - 1] * drop;
     uint64_t best[4] = {h[0], h[1], h[2], h[3]};
     int32_t at[4] = {0, 1, 2, 3};
-    const uint64_t b2 = base * base, b3 = b2 * base, b4 = b3 * base;
+    const uint64_t b4 = base * base * base * base;
+    // The four cells' part, drop (x0 b^3 + x1 b^2 + x2 b + x3), from the
+    // table: the same value modulo 2^64 with one multiplication a rotation
+    // instead of five, which bounded the time.
+    const auto& d = dropTerms_;
     for (int r = 4; r < w; r += 4) {
         for (int j = 0; j < 4 && r + j < w; ++j) {
             const int from = r + j - 4;
-            h[j] = h[j] * b4 - drop * (x[from] * b3 + x[from + 1] * b2 + x[from + 2] * base + x[from + 3]);
+            h[j] = h[j] * b4 - (d[x[from]] + d[4 + x[from + 1]] + d[8 + x[from + 2]] + d[12 + x[from + 3]]);
             if (h[j] < best[j]) {
                 best[j] = h[j];
                 at[j] = r + j;
@@ -248,17 +251,22 @@ int32_t RuleSurveyor::spatialPeriod(const uint8_t* x) const {
     return w;
 }
 
-uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
+// Kept inline: the cycle search asks it for every line of a chain, and most
+// were worked out already.
+inline uint32_t RuleSurveyor::groupHashOf(int32_t generation) {
     Canon& c = canon_[slot(generation)];
-    if (c.gramsOf != generation) {
-        c.gramsOf = generation;
+    if (c.gramsOf != stamp(generation)) {
+        c.gramsOf = stamp(generation);
         c.grams = groupHash(line(generation), p_.width);
     }
     return c.grams;
 }
 
 int32_t RuleSurveyor::remember(int32_t generation, uint64_t counts) {
-    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> 20) & (buckets_.size() - 1)];
+    // The top bits of the product, which every bit of the counts reaches:
+    // lower ones saw only the low counts, and lines that differ in the
+    // others (a rule that keeps to states 2 and 3) shared one long chain.
+    uint64_t& bucket = buckets_[static_cast<size_t>((counts * 0x9E3779B97F4A7C15ull) >> bucketShift_)];
     const int32_t before = bucket >> 32 == epoch_ ? static_cast<int32_t>(bucket & 0xFFFFFFFFu) : -1;
     sameBefore_[slot(generation)] = before;
     counts_[slot(generation)] = counts;
@@ -275,8 +283,12 @@ bool RuleSurveyor::findCycle(int32_t t, RuleStats& s) {
     // hashes, which every earlier line of the chain soon has, rule out the
     // others without comparing their cells.
     std::optional<Canon> now;
+    const uint64_t counts = counts_[slot(t)];
+    std::optional<uint32_t> grams;
     for (int32_t c = sameBefore_[slot(t)]; c >= 0 && t - c <= p_.maxPeriod; c = sameBefore_[slot(c)]) {
-        if (counts_[slot(c)] != counts_[slot(t)] || groupHashOf(t) != groupHashOf(c)) continue;
+        if (counts_[slot(c)] != counts) continue;
+        if (!grams) grams = groupHashOf(t);
+        if (groupHashOf(c) != *grams) continue;
         if (now && canonical(c).hash != now->hash) continue;
         // Most cycles stand still: a line equal to the earlier one has not
         // moved, whatever its own period.
@@ -352,16 +364,17 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     const int w = p_.width, g = p_.generations;
     const int windowRows = std::min(p_.window, g);
     ++epoch_;
-    const size_t slotsUsed = std::min(canon_.size(), static_cast<size_t>(g) + 1);
-    for (size_t i = 0; i < slotsUsed; ++i) canon_[i].generation = canon_[i].gramsOf = -1;
     changed_ = 0;  // blocks_ is left empty by the survey before
     inputEntropies_.clear();
     lineSums_.clear();
     int32_t end = g;
     std::copy(start_.begin(), start_.end(), line(0));
-    // The sums whose cells become each state.
-    std::array<StaticList<uint8_t, 10>, 4> sumsTo;
-    for (uint8_t n = 0; n < 10; ++n) sumsTo[size_t(rule[n])].push(n);
+    // Per sum, where the count of the state its cells become sits in a
+    // word of four 16-bit fields: a ring has fewer than 2^15 cells, so the
+    // next line's counts are one sum of shifted values, with no branch on
+    // the rule.
+    std::array<uint32_t, 10> fieldOf;
+    for (size_t n = 0; n < 10; ++n) fieldOf[n] = 16 * uint32_t(rule[n]);
     // The state counts of the current line. In the second half the sums of
     // one line give the counts of the next. Four values, not an array: the
     // compiler kept an array in memory, stored entry by entry and read back
@@ -411,13 +424,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             break;
         }
         if (secondHalf) {
-            // Summed in registers, state by state: adding into the counts in
-            // sum order made each addition wait for the one before.
-            int32_t next[4] = {0, 0, 0, 0};
-            for (size_t k = 1; k < 4; ++k)
-                for (size_t j = 0; j < sumsTo[k].size(); ++j) next[k] += int32_t((*sums)[sumsTo[k][j]]);
-            n1 = next[1], n2 = next[2], n3 = next[3];
-            n0 = w - n1 - n2 - n3;
+            uint64_t next = 0;
+            for (size_t n = 0; n < 10; ++n) next += uint64_t{(*sums)[n]} << fieldOf[n];
+            n0 = int32_t(next & 0xFFFF), n1 = int32_t(next >> 16 & 0xFFFF), n2 = int32_t(next >> 32 & 0xFFFF);
+            n3 = int32_t(next >> 48);
             countsKnown = true;
         }
     }

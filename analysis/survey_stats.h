@@ -106,14 +106,17 @@ public:
     RuleStats survey(uint32_t code);
 
 private:
+    // Whose line each is, as stamp() gives it: those of earlier rules are
+    // stale, so nothing has to be cleared from rule to rule.
     struct Canon {
-        int32_t generation = -1;  // whose line this is, -1 while not computed
+        uint64_t of = ~uint64_t{0};
         uint64_t hash = 0;
         int32_t rotation = 0;
-        int32_t gramsOf = -1;     // the same for the hash of the four-cell groups
         uint32_t grams = 0;
+        uint64_t gramsOf = ~uint64_t{0};  // the same for the hash of the four-cell groups
     };
     size_t slot(int32_t generation) const { return static_cast<size_t>(generation) & slotMask_; }
+    uint64_t stamp(int32_t generation) const { return uint64_t{epoch_} << 32 | static_cast<uint32_t>(generation); }
     uint8_t* line(int32_t generation);
     uint32_t groupHashOf(int32_t generation);
     const Canon& canonical(int32_t generation);
@@ -134,11 +137,13 @@ private:
     // a bucket per hash holds the latest (with the epoch of its rule; those
     // of earlier rules are stale), and each line's slot the one before it.
     std::vector<uint64_t> buckets_;       // epoch << 32 | generation
+    int bucketShift_;                     // 64 less the bits of a bucket's index
     std::vector<int32_t> sameBefore_;     // per slot
     std::vector<uint64_t> counts_;        // per slot: the line's state counts, packed
     std::vector<Canon> canon_;            // per slot
     uint32_t epoch_ = 0;
     uint64_t base_, basePowerWidth_;      // rotation hash
+    std::array<uint64_t, 16> dropTerms_;  // (base^width - 1) v base^(3 - k) at 4 k + v, for cells v = 0..3
     std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width
     BlockCounts blocks_;                  // 2x2 blocks of the window
     uint64_t changed_ = 0;
