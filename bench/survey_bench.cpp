@@ -78,6 +78,15 @@ void engineStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
+// The 16-bit step on one kernel, whichever the program would choose: on
+// some CPUs another kernel is faster at this narrow width.
+void engineStepOn(benchmark::State& state, StepKernel kernel) {
+    const StepKernel chosen = activeStepKernel();
+    setStepKernel(kernel);
+    engineStep(state);
+    setStepKernel(chosen);
+}
+
 void engineStep8(benchmark::State& state) {
     std::vector<uint8_t> cur(startLine().begin(), startLine().end()), next(kWidth);
     const RuleTable rule = AutomatonState{}.ruleTable;
@@ -146,6 +155,10 @@ const char* kernelName(StepKernel k) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("engine_step/256", engineStep)->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("engine_step8/256", engineStep8)->ComputeStatistics("min", fastest);
+    for (StepKernel k : {StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512})
+        if (k != activeStepKernel() && cpuRunsStepKernel(k))
+            benchmark::RegisterBenchmark((std::string("engine_step/256/") + kernelName(k)).c_str(), engineStepOn, k)
+                ->ComputeStatistics("min", fastest);
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     for (int t = 1; t <= cores; t *= 2)
         benchmark::RegisterBenchmark("survey/threads", survey)
@@ -175,6 +188,20 @@ int main(int argc, char** argv) {
                      "survey, 1 thread: %.0f M cell updates per processor second = %.2f of the 16-bit step's rate, "
                      "%.2f of the 8-bit step's (goal: at least 0.25)\n",
                      one / 1e6, one / step, one / step8);
+    // Against the fastest 16-bit kernel at this width, where another than
+    // the chosen one is faster.
+    double fastestStep = step;
+    const char* fastestName = kernelName(activeStepKernel());
+    for (StepKernel k : {StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
+        const double r = rate(reporter->fastestCpu, std::string("engine_step/256/") + kernelName(k), kWidth);
+        if (r > fastestStep) {
+            fastestStep = r;
+            fastestName = kernelName(k);
+        }
+    }
+    if (one > 0 && fastestStep > step)
+        std::fprintf(out, "    the fastest 16-bit kernel at this width is %s: %.0f M cell updates/s; the survey is %.2f of it\n",
+                     fastestName, fastestStep / 1e6, one / fastestStep);
     const double oneWall = rate(reporter->fastestReal, "survey/threads/1", cells);
     for (int t = 2; t <= cores; t *= 2) {
         const std::string name = "survey/threads/" + std::to_string(t);
