@@ -25,8 +25,11 @@ namespace {
 
 // Rows are packed into a block and written together, one seek and one write
 // for each run of rows that lie next to each other in the file. The widest
-// row (32767 cells) is 16384 bytes, so a block holds at least sixteen.
-constexpr uint32_t kBlockBytes = 256 * 1024;
+// row (32767 cells) is 16384 bytes, so a block holds at least 64. Blocks
+// this large let a whole screen's picture wait in the writer's queue, so
+// the rows are grown without the caller waiting for the writer and waking
+// it block by block, which cost more than the writing itself.
+constexpr uint32_t kBlockBytes = 1024 * 1024;
 
 // Threads that compress a PNG: all cores.
 int exportThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }

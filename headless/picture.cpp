@@ -18,8 +18,10 @@ std::string lowerCase(std::string s) {
 }
 
 // Bitmap rows are handed to the writing thread in blocks of about this
-// size; the widest row (32767 pixels) is 16384 bytes.
-constexpr size_t kBmpBlockBytes = 256 * 1024;
+// size; the widest row (32767 pixels) is 16384 bytes. The queue holds four
+// blocks: a screen-sized picture waits there whole rather than its rows
+// waiting for the writer.
+constexpr size_t kBmpBlockBytes = 1024 * 1024;
 
 int64_t pictureWidth(const PictureSpec& spec) { return static_cast<int64_t>(spec.line.size()) * spec.scale; }
 int64_t pictureHeight(const PictureSpec& spec) { return int64_t{spec.height} * spec.scale; }
