@@ -81,21 +81,29 @@ TEST_P(Output, ACommitReplacesTheFileWithWhatWasWrittenAndSought) {
 }
 
 // The file replaced is let go of on a worker thread: soon, and for good.
+// Only descriptors of this case's folder count: the cases before it may
+// still be closing theirs on the same threads.
 TEST_P(Output, AReplacedFileLeavesNoDescriptorOpen) {
-    const auto openDescriptors = [] {
-        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    const std::string here = fs::canonical(dir).string() + "/";
+    const auto heldHere = [&] {
+        int held = 0;
+        for (const auto& link : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(link.path(), error).string();
+            held += !error && target.starts_with(here);
+        }
+        return held;
     };
     std::ofstream(dir / "a.bmp") << "old contents";
-    const auto before = openDescriptors();
     for (int i = 0; i < 3; ++i) {
         OutputFile out;
         ASSERT_TRUE(out.open((dir / "a.bmp").string(), options));
         ASSERT_TRUE(out.write("new", 3));
         ASSERT_TRUE(out.commit());
     }
-    for (int wait = 0; wait < 500 && openDescriptors() != before; ++wait)
+    for (int wait = 0; wait < 500 && heldHere() != 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(heldHere(), 0);
     EXPECT_EQ(bytesOf(dir / "a.bmp"), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
 
