@@ -45,6 +45,8 @@ void countStatesAvx2(const uint8_t* x, int width, int32_t* counts);
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram);
 void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
 void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram);
+void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram);
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
@@ -192,6 +194,16 @@ void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const
     }
 }
 
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                               std::array<uint32_t, 10>& sums) {
+    if (!vectors(width)) {
+        stepLine8(x, next, width, rule);
+        sums = sumHistogramPortable(x, width);
+    } else {
+        measurevariant::stepSumGivenCellsAvx2(x, next, width, rule, cellSum, sums.data());
+    }
+}
+
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
     return vectors(width) ? measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data())
                           : addBlocksPortable(above, row, width, times, counts);
@@ -213,6 +225,11 @@ void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_
     counts = countStatesPortable(x, width);
 }
 void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
+                               std::array<uint32_t, 10>& sums) {
+    stepLine8(x, next, width, rule);
+    sums = sumHistogramPortable(x, width);
+}
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t,
                                std::array<uint32_t, 10>& sums) {
     stepLine8(x, next, width, rule);
     sums = sumHistogramPortable(x, width);

@@ -31,6 +31,11 @@ void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_
 std::array<uint32_t, 10> stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule);
 void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
                                std::array<uint32_t, 10>& sums);
+// The same, given the sum of x's cells (n1 + 2 n2 + 3 n3 of its counts): a
+// ring's neighbourhood sums add up to three times it, which spares counting
+// one of them. A wrong cellSum gives a wrong histogram.
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                               std::array<uint32_t, 10>& sums);
 
 // The 2x2 blocks of two consecutive lines, one per cell i round the ring:
 // above[i] << 6 | above[i + 1] << 4 | row[i] << 2 | row[i + 1]. Kept in

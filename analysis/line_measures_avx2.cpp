@@ -102,7 +102,9 @@ constexpr PairTables kPairTables = makePairTables();
 
 // The tables and the counters are named one by one, not kept in arrays: the
 // compiler left arrays of vectors in memory, cleared with a string store
-// on every line.
+// on every line. Without Nine, sum 9 is not looked up: the caller knows the
+// cells' sum, and the sums of a ring add up to three times it.
+template <bool Nine>
 struct SumCounts {
     __m256i t0, t1, t2, t3, t4;  // tables of sums 1 2, 3 4, 5 6, 7 8, 9
     __m256i h0, h1, h2, h3, h4;  // their counts in half-bytes
@@ -122,7 +124,7 @@ struct SumCounts {
         h1 = _mm256_add_epi8(h1, _mm256_shuffle_epi8(t1, sum));
         h2 = _mm256_add_epi8(h2, _mm256_shuffle_epi8(t2, sum));
         h3 = _mm256_add_epi8(h3, _mm256_shuffle_epi8(t3, sum));
-        h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
+        if (Nine) h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
         if (++chunks == 15) empty();
     }
     // Each sum of eight half-bytes is at most 120 and four of them at most
@@ -142,14 +144,19 @@ struct SumCounts {
         const __m256i pairs = _mm256_add_epi64(_mm256_unpacklo_epi64(to4, to8), _mm256_unpackhi_epi64(to4, to8));
         const __m128i eight = _mm_add_epi64(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
         low8 = _mm256_add_epi32(low8, _mm256_cvtepu16_epi32(eight));
-        total9 += sumOfLanes64(lows(h4));
+        if (Nine) total9 += sumOfLanes64(lows(h4));
         h0 = h1 = h2 = h3 = h4 = zero;
         chunks = 0;
     }
     // With the sums of the ring's two end cells, counted on their own (no
     // array of counts to clear: clearing one took more than the counting).
-    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram) {
+    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram, uint32_t cellSum = 0) {
         empty();
+        if (!Nine) {
+            // What sums 1..8 of the cells between the ends leave of the total is sum 9's.
+            const __m256i weighted = _mm256_mullo_epi32(low8, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
+            total9 = (3 * cellSum - static_cast<uint32_t>(firstSum + lastSum) - sumOfLanes32(weighted)) / 9;
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(histogram + 1), low8);
         histogram[9] = static_cast<uint32_t>(total9);
         // Sum 0 is what is left of the cells between the ends; worked out
@@ -214,9 +221,16 @@ void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* ru
     states.counts(width, counts);
 }
 
-void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+}  // namespace measurevariant
+
+namespace {
+
+// With Nine false, cellSum is the sum of x's cells.
+template <bool Nine>
+inline void stepSum(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram,
+                    uint32_t cellSum) {
     const __m256i table = ruleTable(rule);
-    SumCounts counts;
+    SumCounts<Nine> counts;
     overInterior(width, [&](int i, __m256i keep) {
         const __m256i sums = sumsAt(x, i);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
@@ -226,11 +240,24 @@ void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule
     const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
     next[0] = static_cast<uint8_t>(rule[first]);
     next[last] = static_cast<uint8_t>(rule[end]);
-    counts.histogram(width, first, end, histogram);
+    counts.histogram(width, first, end, histogram, cellSum);
+}
+
+}  // namespace
+
+namespace measurevariant {
+
+void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+    stepSum<true>(x, next, width, rule, histogram, 0);
+}
+
+void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram) {
+    stepSum<false>(x, next, width, rule, histogram, cellSum);
 }
 
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
-    SumCounts counts;
+    SumCounts<true> counts;
     overInterior(width, [&](int i, __m256i keep) {
         counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
     });

@@ -397,10 +397,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             stepCountingStates(x, line(t + 1), w, rule.data(), measured);
             take(measured);
         } else {
-            sums = &lineSums_.emplace_back();
-            if (t < g) stepSummingNeighbourhoods(x, line(t + 1), w, rule.data(), *sums);
-            else sumHistogram(x, w, *sums);
             if (!countsKnown) take(countStates(x, w));
+            sums = &lineSums_.emplace_back();
+            if (t < g) stepSummingNeighbourhoods(x, line(t + 1), w, rule.data(), uint32_t(n1 + 2 * n2 + 3 * n3), *sums);
+            else sumHistogram(x, w, *sums);
         }
         if (s.uniformAt < 0 && (n0 == w || n1 == w || n2 == w || n3 == w)) s.uniformAt = t;
         bool found = false;

@@ -73,6 +73,13 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             std::fill(next.begin(), next.end(), 0);
             ASSERT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
             ASSERT_EQ(next, expected) << where;
+            // Given the cells' sum, sum 9 comes from it.
+            std::fill(next.begin(), next.end(), 0);
+            const auto cellSum = static_cast<uint32_t>(counts[1] + 2 * counts[2] + 3 * counts[3]);
+            std::array<uint32_t, 10> given{};
+            stepSummingNeighbourhoods(x.data(), next.data(), width, rule, cellSum, given);
+            ASSERT_EQ(given, sums) << where;
+            ASSERT_EQ(next, expected) << where;
 
             // Added once and then three more times on top.
             std::array<uint32_t, 256> blocks{};
@@ -107,6 +114,9 @@ TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
             std::vector<uint8_t> next(static_cast<size_t>(width));
             EXPECT_EQ(stepCountingStates(x.data(), next.data(), width, rule), counts) << where;
             EXPECT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
+            std::array<uint32_t, 10> given{};
+            stepSummingNeighbourhoods(x.data(), next.data(), width, rule, uint32_t(state) * uint32_t(width), given);
+            EXPECT_EQ(given, sums) << where;
             EXPECT_EQ(next, std::vector<uint8_t>(static_cast<size_t>(width), static_cast<uint8_t>(rule[3 * state])))
                 << where;
         }
