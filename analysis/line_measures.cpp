@@ -48,12 +48,23 @@ void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule
 void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
                            uint32_t* histogram);
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts);
+int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts);
+void settlePairsAvx2(uint16_t* pairs, uint32_t* parts);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
 }  // namespace measurevariant
 #endif
 
+// Only the vector variant counts pairs.
+void BlockCounts::settlePairs() {
+#if defined(STRATILE_X86_KERNELS)
+    if (pending > 0) measurevariant::settlePairsAvx2(pairs.data(), parts.data());
+#endif
+    pending = 0;
+}
+
 std::array<uint32_t, 256> BlockCounts::take() {
+    settlePairs();
     std::array<uint32_t, 256> sum{};
     for (size_t part = 0; part < parts.size(); part += 256) {
         for (size_t b = 0; b < 256; ++b) sum[b] += parts[part + b];
@@ -209,6 +220,14 @@ int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t 
                           : addBlocksPortable(above, row, width, times, counts);
 }
 
+int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts) {
+    if (!vectors(width)) return addBlocksPortable(above, row, width, 1, counts);
+    const auto pairs = static_cast<uint32_t>((width - 1) / 2);
+    if (counts.pending + pairs > 0xFFFF) counts.settlePairs();
+    counts.pending += pairs;
+    return measurevariant::addBlockRowAvx2(above, row, width, counts.pairs.data(), counts.parts.data());
+}
+
 uint32_t groupHash(const uint8_t* x, int width) {
     const GroupTables& t = kGroupTables;
     return vectors(width) ? measurevariant::groupHashAvx2(x, width, t.a, t.b, t.c, t.d) : groupHashPortable(x, width);
@@ -220,6 +239,9 @@ int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t 
     return addBlocksPortable(above, row, width, times, counts);
 }
 uint32_t groupHash(const uint8_t* x, int width) { return groupHashPortable(x, width); }
+int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts) {
+    return addBlocksPortable(above, row, width, 1, counts);
+}
 void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
     stepLine8(x, next, width, rule);
     counts = countStatesPortable(x, width);

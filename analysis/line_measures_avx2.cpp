@@ -311,6 +311,84 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
     return changed + (above[last] != row[last]);
 }
 
+// Pairs of blocks, as BlockCounts has them: for even i, with p(j) = above[j]
+// << 2 | row[j] in bytes, the 16-bit lane of the vector at i holds p(i) |
+// p(i + 1) << 8 and that of the vector at i + 1 holds p(i + 1) | p(i + 2) <<
+// 8, all below 16, so that shifts alone place them. The pairs of blocks 0 ..
+// 2 m - 1, m = (width - 1) / 2, are counted; the block left between them and
+// the last cell, if any, and the one that wraps go to part 0 of the blocks.
+constexpr int kPairRun = 512;
+
+int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts) {
+    const int last = width - 1, m = last / 2;
+    int32_t changed = 0;
+    const auto pairsAt = [above, row, &changed](int i, int fresh) {
+        const __m256i a = load(above + i), r = load(row + i);
+        const auto unlike = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, r)));
+        changed += __builtin_popcount(unlike >> (32 - fresh));
+        const __m256i here = _mm256_or_si256(_mm256_slli_epi16(a, 2), r);
+        const __m256i next = _mm256_or_si256(_mm256_slli_epi16(load(above + i + 1), 2), load(row + i + 1));
+        return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(here, 8), _mm256_srli_epi16(here, 8)),
+                               _mm256_srli_epi16(next, 4));
+    };
+    // Room for a last vector that reaches back before the stretch.
+    alignas(32) uint16_t stretch[16 + kPairRun];
+    uint16_t* const pair = stretch + 16;
+    for (int from = 0; from < m; from += kPairRun) {
+        const int to = std::min(m, from + kPairRun);
+        int j = from;
+        for (; j + 16 <= to; j += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(pair + (j - from)), pairsAt(2 * j, 32));
+        if (j < to)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pair + (to - 16 - from)), pairsAt(2 * (to - 16), 2 * (to - j)));
+        const int n = to - from;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            pairs[pair[k]]++;
+            pairs[4096 + pair[k + 1]]++;
+            pairs[8192 + pair[k + 2]]++;
+            pairs[12288 + pair[k + 3]]++;
+        }
+        for (; k < n; ++k) pairs[(k & 3) * 4096 + pair[k]]++;
+    }
+    for (int i = 2 * m; i <= last; ++i) {
+        const int j = i == last ? 0 : i + 1;
+        parts[above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]]++;
+        changed += above[i] != row[i];
+    }
+    return changed;
+}
+
+// The four parts of the pairs added up, emptied, and summed over p(i + 2)
+// and over p(i) into the blocks' part 0 (no sum exceeds the pending count,
+// below 2^16). Sixteen entries of a vector run along p(i + 1).
+void settlePairsAvx2(uint16_t* pairs, uint32_t* parts) {
+    const __m256i zero = _mm256_setzero_si256();
+    alignas(32) uint16_t first[256], second[256];  // by p(i) << 4 | p(i + 1), by p(i + 2) << 4 | p(i + 1)
+    for (int k = 0; k < 256; k += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(second + k), zero);
+    for (int outer = 0; outer < 16; ++outer) {
+        __m256i sum = zero;
+        for (int inner = 0; inner < 16; ++inner) {
+            __m256i* at = reinterpret_cast<__m256i*>(pairs + (outer << 8 | inner << 4));
+            const __m256i all = _mm256_add_epi16(_mm256_add_epi16(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 256)),
+                                                 _mm256_add_epi16(_mm256_loadu_si256(at + 512), _mm256_loadu_si256(at + 768)));
+            _mm256_storeu_si256(at, zero);
+            _mm256_storeu_si256(at + 256, zero);
+            _mm256_storeu_si256(at + 512, zero);
+            _mm256_storeu_si256(at + 768, zero);
+            sum = _mm256_add_epi16(sum, all);
+            __m256i* across = reinterpret_cast<__m256i*>(second + 16 * inner);
+            _mm256_store_si256(across, _mm256_add_epi16(_mm256_load_si256(across), all));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first + 16 * outer), sum);
+    }
+    // The block of cells j and j + 1 from p(j) and p(j + 1).
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y) {
+            parts[(x >> 2) << 6 | (y >> 2) << 4 | (x & 3) << 2 | (y & 3)] += first[x << 4 | y];
+            parts[(y >> 2) << 6 | (x >> 2) << 4 | (y & 3) << 2 | (x & 3)] += second[x << 4 | y];
+        }
+}
+
 // Groups at cells 0 .. width - 4 lie inside the line; the last three wrap.
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d) {

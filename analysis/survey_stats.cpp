@@ -410,7 +410,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
             searching = !found;
         }
-        if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
+        if (t > g - windowRows) changed_ += uint64_t(addBlockRow(line(t - 1), x, w, blocks_));
         // Lines that died or entered a short cycle are not looked at for
         // defects (a long cycle, on a small ring, can be chaos that repeats).
         const bool lookedAt = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);

@@ -93,6 +93,12 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             ASSERT_EQ(addBlocks(x.data(), y.data(), width, 3, into), changed) << where;
             ASSERT_EQ(into.take(), blocks) << where;
             ASSERT_EQ(into.take(), decltype(blocks){}) << where;
+            // Row by row, mixed with the others.
+            ASSERT_EQ(addBlockRow(x.data(), y.data(), width, into), changed) << where;
+            ASSERT_EQ(addBlocks(x.data(), y.data(), width, 2, into), changed) << where;
+            ASSERT_EQ(addBlockRow(x.data(), y.data(), width, into), changed) << where;
+            ASSERT_EQ(into.take(), blocks) << where;
+            ASSERT_EQ(into.take(), decltype(blocks){}) << where;
         }
     }
 }
@@ -119,6 +125,23 @@ TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
             EXPECT_EQ(given, sums) << where;
             EXPECT_EQ(next, std::vector<uint8_t>(static_cast<size_t>(width), static_cast<uint8_t>(rule[3 * state])))
                 << where;
+        }
+    }
+}
+
+// Many rows, of random lines and of lines of one state (whose blocks all
+// land on one count), at widths where the row-by-row counts must be emptied
+// before they overflow, every few rows or every one.
+TEST_P(LineMeasuresTest, ManyRowsOneByOneCountAsManyAddedAtOnce) {
+    for (int width : {36, 37, 256, 8161, 32767}) {
+        for (bool oneState : {false, true}) {
+            const std::vector<uint8_t> x = oneState ? std::vector<uint8_t>(static_cast<size_t>(width), 2) : randomLine(width);
+            const std::vector<uint8_t> y = oneState ? x : randomLine(width);
+            const std::string where = "width " + std::to_string(width) + (oneState ? " one state" : "");
+            BlockCounts once, rows;
+            const int32_t changed = addBlocks(x.data(), y.data(), width, 40, once);
+            for (int r = 0; r < 40; ++r) ASSERT_EQ(addBlockRow(x.data(), y.data(), width, rows), changed) << where;
+            ASSERT_EQ(rows.take(), once.take()) << where;
         }
     }
 }
