@@ -499,7 +499,19 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     tracker_.start(generations_ - window_ + 1, generations_, true);
     stillTracker_.start(generations_ - window_ + 1, generations_, false);
     std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
-    for (int32_t t = 0; t <= generations_; ++t) {
+    // The rows before the first that is kept or tracked are only grown.
+    int32_t t = 0;
+    const auto growTo = [&](int32_t row) {
+        stepLine8Times(a_.data(), b_.data(), width_, rule.data(), row - t);
+        t = row;
+    };
+    const int32_t busy = std::min({tracker_.firstNeeded(), generations_ - window_, generations_});
+    if (stillTracker_.firstNeeded() < busy) {
+        growTo(stillTracker_.firstNeeded());
+        stillStart_ = a_;
+    }
+    growTo(busy);
+    for (; t <= generations_; ++t) {
         // The next line is grown before this one is packed: the packing's
         // wide loads would otherwise wait for the step's stores to land.
         if (t < generations_) stepLine8(a_.data(), b_.data(), width_, rule.data());
