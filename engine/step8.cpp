@@ -12,7 +12,7 @@ using Step8Fn = void (*)(const uint8_t* cur, uint8_t* next, int width, const int
 namespace stepvariant {
 void step8Sse2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule);
 void step8Avx2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule);
-bool step8InRegisters(uint8_t* line, int width, const int16_t* rule, int steps);
+bool step8InRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rule, int steps);
 }  // namespace stepvariant
 #endif
 
@@ -77,22 +77,32 @@ Variant& active() {
     return variant;
 }
 
-}  // namespace
-
-void stepLine8(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
-    const Variant& v = active();
-    (width < v.minWidth ? step8Portable : v.step)(cur, next, width, rule);
-}
-
-void stepLine8Times(uint8_t* line, uint8_t* scratch, int width, const int16_t* rule, int steps) {
+// The AVX2 variant's rings of whole 64-cell vectors, on a CPU with AVX-512
+// VBMI: false where it does not apply.
+bool inRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rule, int steps) {
 #if defined(STRATILE_X86_KERNELS)
     static const bool vbmi = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
     }();
-    if (vbmi && active().kind == StepKernel::AVX2 && stepvariant::step8InRegisters(line, width, rule, steps)) return;
+    return vbmi && active().kind == StepKernel::AVX2 && stepvariant::step8InRegisters(from, to, width, rule, steps);
+#else
+    (void)from, (void)to, (void)width, (void)rule, (void)steps;
+    return false;
 #endif
+}
+
+}  // namespace
+
+void stepLine8(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
+    if (inRegisters(cur, next, width, rule, 1)) return;
+    const Variant& v = active();
+    (width < v.minWidth ? step8Portable : v.step)(cur, next, width, rule);
+}
+
+void stepLine8Times(uint8_t* line, uint8_t* scratch, int width, const int16_t* rule, int steps) {
+    if (inRegisters(line, line, width, rule, steps)) return;
     uint8_t* cur = line;
     uint8_t* next = scratch;
     for (int s = 0; s < steps; ++s) {

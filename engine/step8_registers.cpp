@@ -27,13 +27,13 @@ constexpr Neighbours makeNeighbours() {
 constexpr Neighbours kNeighbours = makeNeighbours();
 
 template <int V>
-void stepVectors(uint8_t* line, const int16_t* rule, int steps) {
+void stepVectors(const uint8_t* from, uint8_t* to, const int16_t* rule, int steps) {
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
     const __m128i last2 = _mm_loadu_si32(rule + 8);
     const __m512i table = _mm512_broadcast_i32x4(_mm_packus_epi16(first8, last2));
     const __m512i toLeft = _mm512_load_si512(kNeighbours.left), toRight = _mm512_load_si512(kNeighbours.right);
     __m512i cells[V];
-    for (int v = 0; v < V; ++v) cells[v] = _mm512_loadu_si512(line + 64 * v);
+    for (int v = 0; v < V; ++v) cells[v] = _mm512_loadu_si512(from + 64 * v);
     for (int s = 0; s < steps; ++s) {
         __m512i next[V];
         for (int v = 0; v < V; ++v) {
@@ -43,25 +43,27 @@ void stepVectors(uint8_t* line, const int16_t* rule, int steps) {
         }
         for (int v = 0; v < V; ++v) cells[v] = next[v];
     }
-    for (int v = 0; v < V; ++v) _mm512_storeu_si512(line + 64 * v, cells[v]);
+    for (int v = 0; v < V; ++v) _mm512_storeu_si512(to + 64 * v, cells[v]);
 }
 
 }  // namespace
 
 namespace stepvariant {
 
-// False, and nothing done, for a ring that is not 64 to 512 cells in whole vectors.
-bool step8InRegisters(uint8_t* line, int width, const int16_t* rule, int steps) {
+// Generation `steps` of the ring from[0..width) into to (which may be from).
+// False, and nothing done, for a ring that is not 64 to 512 cells in whole
+// vectors.
+bool step8InRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rule, int steps) {
     if (width % 64 != 0 || width < 64 || width > 512) return false;
     switch (width / 64) {
-        case 1: stepVectors<1>(line, rule, steps); break;
-        case 2: stepVectors<2>(line, rule, steps); break;
-        case 3: stepVectors<3>(line, rule, steps); break;
-        case 4: stepVectors<4>(line, rule, steps); break;
-        case 5: stepVectors<5>(line, rule, steps); break;
-        case 6: stepVectors<6>(line, rule, steps); break;
-        case 7: stepVectors<7>(line, rule, steps); break;
-        default: stepVectors<8>(line, rule, steps); break;
+        case 1: stepVectors<1>(from, to, rule, steps); break;
+        case 2: stepVectors<2>(from, to, rule, steps); break;
+        case 3: stepVectors<3>(from, to, rule, steps); break;
+        case 4: stepVectors<4>(from, to, rule, steps); break;
+        case 5: stepVectors<5>(from, to, rule, steps); break;
+        case 6: stepVectors<6>(from, to, rule, steps); break;
+        case 7: stepVectors<7>(from, to, rule, steps); break;
+        default: stepVectors<8>(from, to, rule, steps); break;
     }
     return true;
 }
