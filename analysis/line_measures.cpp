@@ -50,6 +50,9 @@ void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts);
 int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts);
 void settlePairsAvx2(uint16_t* pairs, uint32_t* parts);
+void stepCountVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
+void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
 }  // namespace measurevariant
@@ -139,14 +142,24 @@ uint32_t groupHashPortable(const uint8_t* x, int width) {
 bool cpuRuns(MeasureKernel k) {
 #if defined(STRATILE_X86_KERNELS)
     __builtin_cpu_init();
-    return k == MeasureKernel::Portable || (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    switch (k) {
+        case MeasureKernel::Portable: return true;
+        case MeasureKernel::AVX2: return avx2;
+        case MeasureKernel::AVX512VBMI:
+            return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
 #else
     return k == MeasureKernel::Portable;
 #endif
 }
 
 MeasureKernel& active() {
-    static MeasureKernel kernel = cpuRuns(MeasureKernel::AVX2) ? MeasureKernel::AVX2 : MeasureKernel::Portable;
+    static MeasureKernel kernel = cpuRuns(MeasureKernel::AVX512VBMI) ? MeasureKernel::AVX512VBMI
+                                  : cpuRuns(MeasureKernel::AVX2)      ? MeasureKernel::AVX2
+                                                                      : MeasureKernel::Portable;
     return kernel;
 }
 
@@ -156,7 +169,17 @@ constexpr int kVectorWidth = 36;
 
 bool vectors(int width) {
 #if defined(STRATILE_X86_KERNELS)
-    return width >= kVectorWidth && active() == MeasureKernel::AVX2;
+    return width >= kVectorWidth && active() != MeasureKernel::Portable;
+#else
+    (void)width;
+    return false;
+#endif
+}
+
+// Rings of whole 64-cell vectors, for the AVX-512 VBMI variants.
+bool wholeVectors(int width) {
+#if defined(STRATILE_X86_KERNELS)
+    return width % 64 == 0 && active() == MeasureKernel::AVX512VBMI;
 #else
     (void)width;
     return false;
@@ -187,7 +210,9 @@ void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums) {
 }
 
 void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
-    if (!vectors(width)) {
+    if (wholeVectors(width)) {
+        measurevariant::stepCountVbmi(x, next, width, rule, counts.data());
+    } else if (!vectors(width)) {
         stepLine8(x, next, width, rule);
         counts = countStatesPortable(x, width);
     } else {
@@ -210,6 +235,8 @@ void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const
     if (!vectors(width)) {
         stepLine8(x, next, width, rule);
         sums = sumHistogramPortable(x, width);
+    } else if (wholeVectors(width)) {
+        measurevariant::stepSumGivenCellsVbmi(x, next, width, rule, cellSum, sums.data());
     } else {
         measurevariant::stepSumGivenCellsAvx2(x, next, width, rule, cellSum, sums.data());
     }

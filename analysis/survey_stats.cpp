@@ -127,7 +127,9 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     const size_t slots = std::bit_ceil(static_cast<size_t>(p_.maxPeriod) + 2);
     slotMask_ = slots - 1;
     stride_ = (w + 63) & ~size_t{63};
-    history_.resize(stride_ * slots);
+    // Lines start on a cache line, so that whole-line vectors are not split.
+    history_.resize(stride_ * slots + 63);
+    lines_ = history_.data() + (-reinterpret_cast<uintptr_t>(history_.data()) & 63);
     sameBefore_.resize(slots);
     counts_.resize(slots);
     canon_.resize(slots);
@@ -169,7 +171,7 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     }
 }
 
-uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
+uint8_t* RuleSurveyor::line(int32_t generation) { return lines_ + slot(generation) * stride_; }
 
 // The smallest polynomial hash over all rotations of the line, and the
 // first rotation that gives it: lines that are rotations of each other get

@@ -107,7 +107,7 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
 // counts stay exact past the point where each is emptied.
 TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
     const int16_t rule[10] = {1, 2, 3, 0, 1, 2, 3, 0, 1, 2};
-    for (int width : {36, 481, 482, 2721, 2722, 2752, 2754, 5442, 8161, 32767}) {
+    for (int width : {36, 64, 481, 482, 2721, 2722, 2752, 2754, 5442, 8161, 8192, 32767}) {
         for (uint8_t state = 0; state < 4; ++state) {
             const std::vector<uint8_t> x(static_cast<size_t>(width), state);
             const std::string where = "width " + std::to_string(width) + " state " + std::to_string(state);
@@ -175,10 +175,16 @@ TEST_P(LineMeasuresTest, GroupHashIsTheSameForRotationsAndInEveryVariant) {
 }
 
 std::string kernelName(const ::testing::TestParamInfo<MeasureKernel>& info) {
-    return info.param == MeasureKernel::AVX2 ? "AVX2" : "Portable";
+    switch (info.param) {
+        case MeasureKernel::Portable: return "Portable";
+        case MeasureKernel::AVX2: return "AVX2";
+        case MeasureKernel::AVX512VBMI: return "AVX512VBMI";
+    }
+    return "Unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, LineMeasuresTest, ::testing::Values(MeasureKernel::Portable, MeasureKernel::AVX2),
+INSTANTIATE_TEST_SUITE_P(AllVariants, LineMeasuresTest,
+                         ::testing::Values(MeasureKernel::Portable, MeasureKernel::AVX2, MeasureKernel::AVX512VBMI),
                          kernelName);
 
 }  // namespace
