@@ -51,6 +51,8 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
 int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts);
 void settlePairsAvx2(uint16_t* pairs, uint32_t* parts);
 void stepCountVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
+uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                       const uint8_t* d);
 void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
                            uint32_t* histogram);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
@@ -257,6 +259,7 @@ int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCo
 
 uint32_t groupHash(const uint8_t* x, int width) {
     const GroupTables& t = kGroupTables;
+    if (wholeVectors(width)) return measurevariant::groupHashVbmi(x, width, t.a, t.b, t.c, t.d);
     return vectors(width) ? measurevariant::groupHashAvx2(x, width, t.a, t.b, t.c, t.d) : groupHashPortable(x, width);
 }
 #else

@@ -6,8 +6,9 @@
 #include <array>
 #include <cstdint>
 
-// AVX512VBMI does the two stepping measures over rings of whole 64-cell
-// vectors with AVX-512 VBMI, and everything else as AVX2 does.
+// AVX512VBMI does the two stepping measures and the group hash over rings
+// of whole 64-cell vectors with AVX-512 VBMI, and everything else as AVX2
+// does.
 enum class MeasureKernel { Portable, AVX2, AVX512VBMI };
 
 // The variant in use: the best one the CPU runs, unless a test or benchmark

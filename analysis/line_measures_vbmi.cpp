@@ -1,5 +1,5 @@
-// AVX-512 VBMI variants of the survey's two stepping measures, for rings of
-// whole 64-cell vectors. Each vector is loaded where the step before stored
+// AVX-512 VBMI variants of the survey's two stepping measures and of the
+// group hash, for rings of whole 64-cell vectors. Each vector is loaded where the step before stored
 // it, and its neighbours come from the vectors either side through a
 // two-vector byte permute: the AVX2 variants' loads one cell off the stored
 // vectors wait for the stores to land. Compiled for its instruction set
@@ -133,6 +133,37 @@ void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int
     const uint32_t nines = (3 * cellSum - weighted) / 9;
     histogram[9] = nines;
     histogram[0] = static_cast<uint32_t>(width) - counted - nines;
+}
+
+// The group hash as groupHashAvx2 has it, a group of four cells from each
+// cell and the three after it round the ring.
+uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                       const uint8_t* d) {
+    const auto table = [](const uint8_t* t) {
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+    };
+    const __m512i ta = table(a), tb = table(b), tc = table(c), td = table(d);
+    const __m512i ones = _mm512_set1_epi16(1);
+    // Byte j of the k-th turn is byte j + k of the vector and the next.
+    const __m512i toRight = _mm512_load_si512(kNeighbours.right);
+    const __m512i oneMore = _mm512_set1_epi8(1);
+    const __m512i toRight2 = _mm512_add_epi8(toRight, oneMore), toRight3 = _mm512_add_epi8(toRight2, oneMore);
+    const int vectors = width / 64;
+    const __m512i first = load(x);
+    __m512i now = first, sum = _mm512_setzero_si512();
+    for (int v = 0; v < vectors; ++v) {
+        const __m512i after = v + 1 < vectors ? load(x + 64 * (v + 1)) : first;
+        const __m512i x1 = _mm512_permutex2var_epi8(now, toRight, after);
+        const __m512i x2 = _mm512_permutex2var_epi8(now, toRight2, after);
+        const __m512i x3 = _mm512_permutex2var_epi8(now, toRight3, after);
+        const __m512i hi = _mm512_or_si512(_mm512_slli_epi16(now, 2), x1);
+        const __m512i lo = _mm512_or_si512(_mm512_slli_epi16(x2, 2), x3);
+        const __m512i p = _mm512_maddubs_epi16(_mm512_shuffle_epi8(ta, lo), _mm512_shuffle_epi8(tb, hi));
+        const __m512i q = _mm512_maddubs_epi16(_mm512_shuffle_epi8(tc, hi), _mm512_shuffle_epi8(td, lo));
+        sum = _mm512_add_epi32(sum, _mm512_add_epi32(_mm512_madd_epi16(p, ones), _mm512_madd_epi16(q, ones)));
+        now = after;
+    }
+    return static_cast<uint32_t>(_mm512_reduce_add_epi32(sum));
 }
 
 }  // namespace measurevariant
