@@ -71,7 +71,9 @@ void BlockCounts::settlePairs() {
 std::array<uint32_t, 256> BlockCounts::take() {
     settlePairs();
     std::array<uint32_t, 256> sum{};
-    for (size_t part = 0; part < parts.size(); part += 256) {
+    const size_t used = firstPartOnly ? 256 : parts.size();
+    firstPartOnly = true;
+    for (size_t part = 0; part < used; part += 256) {
         for (size_t b = 0; b < 256; ++b) sum[b] += parts[part + b];
         std::fill_n(parts.begin() + static_cast<std::ptrdiff_t>(part), 256, 0u);
     }
@@ -114,6 +116,7 @@ std::array<uint32_t, 10> sumHistogramPortable(const uint8_t* x, int width) {
 }
 
 int32_t addBlocksPortable(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
+    counts.firstPartOnly = false;
     uint32_t* part = counts.parts.data();
     auto block = [&](int i, int j) { return size_t(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]); };
     int i = 0;
@@ -245,8 +248,9 @@ void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const
 }
 
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
-    return vectors(width) ? measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data())
-                          : addBlocksPortable(above, row, width, times, counts);
+    if (!vectors(width)) return addBlocksPortable(above, row, width, times, counts);
+    counts.firstPartOnly = false;
+    return measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data());
 }
 
 int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts) {

@@ -52,6 +52,7 @@ struct BlockCounts {
     std::array<uint32_t, 8 * 256> parts{};  // part k from 256 k on
     std::array<uint16_t, 4 * 4096> pairs{};  // four parts of 4096
     uint32_t pending = 0;                    // counted into pairs since they were last emptied: no entry holds more
+    bool firstPartOnly = true;               // nothing counted outside part 0 since the last take()
     // The sum of the parts; the parts are left at 0.
     std::array<uint32_t, 256> take();
     // Empties pairs into part 0.
