@@ -365,13 +365,22 @@ bool cpuRuns(DeflateKernel k) {
     if (k == DeflateKernel::Portable) return true;
 #if defined(STRATILE_X86_KERNELS)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    if (k == DeflateKernel::AVX2) return avx2;
+    return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
 #else
     return false;
 #endif
 }
 
-std::atomic<DeflateKernel> active{cpuRuns(DeflateKernel::AVX2) ? DeflateKernel::AVX2 : DeflateKernel::Portable};
+DeflateKernel bestKernel() {
+    for (DeflateKernel k : {DeflateKernel::AVX512, DeflateKernel::AVX2})
+        if (cpuRuns(k)) return k;
+    return DeflateKernel::Portable;
+}
+
+std::atomic<DeflateKernel> active{bestKernel()};
 
 }  // namespace
 
@@ -401,7 +410,9 @@ void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDis
     writeHeader(w, codes, last);
     const BandTables tables{codes.literalCode.data(), codes.literalWidth.data(), codes.match.data()};
 #if defined(STRATILE_X86_KERNELS)
-    if (activeDeflateKernel() == DeflateKernel::AVX2)
+    if (activeDeflateKernel() == DeflateKernel::AVX512)
+        w.setState(deflatevariant::codeBandAvx512(data, size, history, rowDistance, tables, w.state()));
+    else if (activeDeflateKernel() == DeflateKernel::AVX2)
         w.setState(deflatevariant::codeBandAvx2(data, size, history, rowDistance, tables, w.state()));
     else
 #endif

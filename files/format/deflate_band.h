@@ -41,8 +41,8 @@ struct DeflatedBand {
 void deflateBand(const uint8_t* data, size_t size, size_t history, size_t rowDistance, bool last, DeflatedBand& out);
 
 // The band coder's kernels, the best the CPU runs chosen at start; the bytes
-// are the same with each.
-enum class DeflateKernel { Portable, AVX2 };
+// are the same with each. AVX512 needs its F, BW and VBMI parts.
+enum class DeflateKernel { Portable, AVX2, AVX512 };
 DeflateKernel activeDeflateKernel();
 // Makes k the kernel; false (and nothing changes) where the CPU cannot run it.
 bool setDeflateKernel(DeflateKernel k);

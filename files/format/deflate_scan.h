@@ -40,6 +40,10 @@ namespace deflatevariant {
 // The band coder on AVX2 and BMI2; called only where the CPU has them.
 BandBits codeBandAvx2(const uint8_t* data, size_t size, size_t history, size_t rowDistance, const BandTables& tables,
                       BandBits bits);
+// The same on AVX-512 (F, BW and VBMI), which codes a window of literals
+// alone with the vector unit's table lookups.
+BandBits codeBandAvx512(const uint8_t* data, size_t size, size_t history, size_t rowDistance, const BandTables& tables,
+                        BandBits bits);
 }  // namespace deflatevariant
 #endif
 

@@ -57,6 +57,9 @@ std::vector<uint8_t> sample(const std::string& kind, size_t size, size_t row) {
         else if (kind == "rows") b[i] = i < row ? noise : b[i - row];
         else if (kind == "shifted rows") b[i] = i < row + 1 ? noise : b[i - row - 1];
         else if (kind == "skewed") b[i] = i % 512 < 4 ? static_cast<uint8_t>(100 + draw % 150) : static_cast<uint8_t>(__builtin_ctz(draw | 1u << 24));
+        // No byte repeats the one before or above: literals alone, a few
+        // frequent, the rest rare, some so rare they get the longest codes.
+        else if (kind == "sparse noise") b[i] = static_cast<uint8_t>(i % 1009 < 4 ? 3 + draw % 100 : i % 7 == 0 ? 128 | draw : i % 3);
         else if (kind == "few states") b[i] = static_cast<uint8_t>(noise % 4 == 0 ? 0x55 * (noise % 3) : noise & 0x0F);
         else /* mixed */ b[i] = (i / 97) % 3 == 0 ? noise : (i / 97) % 3 == 1 ? static_cast<uint8_t>(i / 97) : i >= row ? b[i - row] : 7;
     }
@@ -104,6 +107,7 @@ TEST_P(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
         {"rows", 100000, 40000, {50000}},
         {"shifted rows", 100000, 500, {33, 77777}},
         {"few states", 150000, 1921, {1921, 3842, 100000}},
+        {"sparse noise", 200000, 961, {100, 131072}},
         {"mixed", 250000, 961, {17, 961, 130000, 249990}},
         {"stretches", 400000, 961, {64, 131072, 131137, 262144}},
         {"stretches", 100000, 3, {50000}},
@@ -139,7 +143,7 @@ TEST_P(DeflateBands, BandsJoinedInOrderInflateToTheInputWhereverTheyAreCut) {
 }
 
 TEST_P(DeflateBands, EveryKernelWritesTheSameBytes) {
-    for (const char* kind : {"stretches", "mixed", "skewed", "rows", "noise"}) {
+    for (const char* kind : {"stretches", "mixed", "skewed", "rows", "noise", "sparse noise"}) {
         SCOPED_TRACE(kind);
         const std::vector<uint8_t> input = sample(kind, 300000, 961);
         const std::vector<uint8_t> portable = bandBytes(DeflateKernel::Portable, input, 961);
@@ -148,8 +152,13 @@ TEST_P(DeflateBands, EveryKernelWritesTheSameBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, DeflateBands, ::testing::Values(DeflateKernel::Portable, DeflateKernel::AVX2),
-                         [](const auto& info) { return info.param == DeflateKernel::AVX2 ? "AVX2" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, DeflateBands,
+                         ::testing::Values(DeflateKernel::Portable, DeflateKernel::AVX2, DeflateKernel::AVX512),
+                         [](const auto& info) {
+                             return info.param == DeflateKernel::AVX512 ? "AVX512"
+                                    : info.param == DeflateKernel::AVX2 ? "AVX2"
+                                                                         : "Portable";
+                         });
 
 struct Chunk {
     std::string type;
