@@ -168,6 +168,28 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void packAvx512(const uint8_t
     }
 }
 
+// A ring of whole words packed straight into padded rows (see padInPlace):
+// word 0 the last of the ring, the word after the ring its first, both from
+// registers, not read back from the stores just made.
+__attribute__((target("avx512f,avx512bw,popcnt"))) void packPaddedAvx512(const uint8_t* row, int width, uint64_t* lo,
+                                                                         uint64_t* hi) {
+    const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
+    const int words = width / 64;
+    uint64_t firstLo = 0, firstHi = 0, l = 0, h = 0;
+    for (int w = 0; w < words; ++w) {
+        const __m512i cells = _mm512_loadu_si512(row + 64 * w);
+        l = _mm512_test_epi8_mask(cells, one);
+        h = _mm512_test_epi8_mask(cells, two);
+        lo[1 + w] = l;
+        hi[1 + w] = h;
+        if (w == 0) firstLo = l, firstHi = h;
+    }
+    lo[0] = l;
+    hi[0] = h;
+    lo[words + 1] = firstLo;
+    hi[words + 1] = firstHi;
+}
+
 // The same, four words a step. Where the cells of a vector differ from
 // those p rows above is worked out for the vector of padded words 4v..4v+3
 // and the one after it; the words 4v + 1.. give the middle cells, the words
@@ -329,6 +351,8 @@ struct Kernels {
     uint64_t (*count)(const uint64_t* a, int words);
     void (*overlaps)(const uint64_t* now, const uint64_t* padded, int words, uint64_t* overlap);
     uint64_t (*countOut)(const uint64_t* now, const uint64_t* padded, int pos, int words);
+    // Rings of whole words into padded rows, where a variant has it.
+    void (*packPadded)(const uint8_t* row, int width, uint64_t* lo, uint64_t* hi) = nullptr;
 };
 
 // The variants follow the step's: what the CPU runs, or what a test forced.
@@ -338,7 +362,8 @@ Kernels kernelsFor(StepKernel k) {
         case StepKernel::Portable: break;
         case StepKernel::SSE2: return {packSse2, backgroundPortable, countPortable, overlapsPortable, countOutPortable};
         case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
-        case StepKernel::AVX512: return {packAvx512, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
+        case StepKernel::AVX512:
+            return {packAvx512, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt, packPaddedAvx512};
     }
 #endif
     (void)k;
@@ -453,6 +478,8 @@ void DefectTracker::push(int32_t generation, const uint8_t* row) {
         k.pack(row, width_, packed_.data(), packed_.data() + words_);
         padded(packed_.data(), slot);
         padded(packed_.data() + words_, slot + plane_);
+    } else if (k.packPadded && width_ % 64 == 0) {
+        k.packPadded(row, width_, slot, slot + plane_);
     } else {
         k.pack(row, width_, slot + 1, slot + plane_ + 1);
         padInPlace(slot);
@@ -499,7 +526,19 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     tracker_.start(generations_ - window_ + 1, generations_, true);
     stillTracker_.start(generations_ - window_ + 1, generations_, false);
     std::copy(startLine.begin(), startLine.end(), a_.begin());  // cells 0..3: no loss
-    for (int32_t t = 0; t <= generations_; ++t) {
+    // The rows before the first that is kept or tracked are only grown.
+    int32_t t = 0;
+    const auto growTo = [&](int32_t row) {
+        stepLine8Times(a_.data(), b_.data(), width_, rule.data(), row - t);
+        t = row;
+    };
+    const int32_t busy = std::min({tracker_.firstNeeded(), generations_ - window_, generations_});
+    if (stillTracker_.firstNeeded() < busy) {
+        growTo(stillTracker_.firstNeeded());
+        stillStart_ = a_;
+    }
+    growTo(busy);
+    for (; t <= generations_; ++t) {
         // The next line is grown before this one is packed: the packing's
         // wide loads would otherwise wait for the step's stores to land.
         if (t < generations_) stepLine8(a_.data(), b_.data(), width_, rule.data());

@@ -45,15 +45,35 @@ void countStatesAvx2(const uint8_t* x, int width, int32_t* counts);
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram);
 void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
 void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram);
+void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram);
 int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint32_t times, uint32_t* parts);
+int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts);
+void settlePairsAvx2(uint16_t* pairs, uint32_t* parts);
+void stepCountVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
+uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                       const uint8_t* d);
+void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
 }  // namespace measurevariant
 #endif
 
+// Only the vector variant counts pairs.
+void BlockCounts::settlePairs() {
+#if defined(STRATILE_X86_KERNELS)
+    if (pending > 0) measurevariant::settlePairsAvx2(pairs.data(), parts.data());
+#endif
+    pending = 0;
+}
+
 std::array<uint32_t, 256> BlockCounts::take() {
+    settlePairs();
     std::array<uint32_t, 256> sum{};
-    for (size_t part = 0; part < parts.size(); part += 256) {
+    const size_t used = firstPartOnly ? 256 : parts.size();
+    firstPartOnly = true;
+    for (size_t part = 0; part < used; part += 256) {
         for (size_t b = 0; b < 256; ++b) sum[b] += parts[part + b];
         std::fill_n(parts.begin() + static_cast<std::ptrdiff_t>(part), 256, 0u);
     }
@@ -96,6 +116,7 @@ std::array<uint32_t, 10> sumHistogramPortable(const uint8_t* x, int width) {
 }
 
 int32_t addBlocksPortable(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
+    counts.firstPartOnly = false;
     uint32_t* part = counts.parts.data();
     auto block = [&](int i, int j) { return size_t(above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]); };
     int i = 0;
@@ -126,14 +147,24 @@ uint32_t groupHashPortable(const uint8_t* x, int width) {
 bool cpuRuns(MeasureKernel k) {
 #if defined(STRATILE_X86_KERNELS)
     __builtin_cpu_init();
-    return k == MeasureKernel::Portable || (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    switch (k) {
+        case MeasureKernel::Portable: return true;
+        case MeasureKernel::AVX2: return avx2;
+        case MeasureKernel::AVX512VBMI:
+            return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
 #else
     return k == MeasureKernel::Portable;
 #endif
 }
 
 MeasureKernel& active() {
-    static MeasureKernel kernel = cpuRuns(MeasureKernel::AVX2) ? MeasureKernel::AVX2 : MeasureKernel::Portable;
+    static MeasureKernel kernel = cpuRuns(MeasureKernel::AVX512VBMI) ? MeasureKernel::AVX512VBMI
+                                  : cpuRuns(MeasureKernel::AVX2)      ? MeasureKernel::AVX2
+                                                                      : MeasureKernel::Portable;
     return kernel;
 }
 
@@ -143,7 +174,17 @@ constexpr int kVectorWidth = 36;
 
 bool vectors(int width) {
 #if defined(STRATILE_X86_KERNELS)
-    return width >= kVectorWidth && active() == MeasureKernel::AVX2;
+    return width >= kVectorWidth && active() != MeasureKernel::Portable;
+#else
+    (void)width;
+    return false;
+#endif
+}
+
+// Rings of whole 64-cell vectors, for the AVX-512 VBMI variants.
+bool wholeVectors(int width) {
+#if defined(STRATILE_X86_KERNELS)
+    return width % 64 == 0 && active() == MeasureKernel::AVX512VBMI;
 #else
     (void)width;
     return false;
@@ -174,7 +215,9 @@ void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums) {
 }
 
 void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
-    if (!vectors(width)) {
+    if (wholeVectors(width)) {
+        measurevariant::stepCountVbmi(x, next, width, rule, counts.data());
+    } else if (!vectors(width)) {
         stepLine8(x, next, width, rule);
         counts = countStatesPortable(x, width);
     } else {
@@ -192,13 +235,35 @@ void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const
     }
 }
 
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                               std::array<uint32_t, 10>& sums) {
+    if (!vectors(width)) {
+        stepLine8(x, next, width, rule);
+        sums = sumHistogramPortable(x, width);
+    } else if (wholeVectors(width)) {
+        measurevariant::stepSumGivenCellsVbmi(x, next, width, rule, cellSum, sums.data());
+    } else {
+        measurevariant::stepSumGivenCellsAvx2(x, next, width, rule, cellSum, sums.data());
+    }
+}
+
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {
-    return vectors(width) ? measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data())
-                          : addBlocksPortable(above, row, width, times, counts);
+    if (!vectors(width)) return addBlocksPortable(above, row, width, times, counts);
+    counts.firstPartOnly = false;
+    return measurevariant::addBlocksAvx2(above, row, width, times, counts.parts.data());
+}
+
+int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts) {
+    if (!vectors(width)) return addBlocksPortable(above, row, width, 1, counts);
+    const auto pairs = static_cast<uint32_t>((width - 1) / 2);
+    if (counts.pending + pairs > 0xFFFF) counts.settlePairs();
+    counts.pending += pairs;
+    return measurevariant::addBlockRowAvx2(above, row, width, counts.pairs.data(), counts.parts.data());
 }
 
 uint32_t groupHash(const uint8_t* x, int width) {
     const GroupTables& t = kGroupTables;
+    if (wholeVectors(width)) return measurevariant::groupHashVbmi(x, width, t.a, t.b, t.c, t.d);
     return vectors(width) ? measurevariant::groupHashAvx2(x, width, t.a, t.b, t.c, t.d) : groupHashPortable(x, width);
 }
 #else
@@ -208,11 +273,19 @@ int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t 
     return addBlocksPortable(above, row, width, times, counts);
 }
 uint32_t groupHash(const uint8_t* x, int width) { return groupHashPortable(x, width); }
+int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts) {
+    return addBlocksPortable(above, row, width, 1, counts);
+}
 void stepCountingStates(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, std::array<int32_t, 4>& counts) {
     stepLine8(x, next, width, rule);
     counts = countStatesPortable(x, width);
 }
 void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule,
+                               std::array<uint32_t, 10>& sums) {
+    stepLine8(x, next, width, rule);
+    sums = sumHistogramPortable(x, width);
+}
+void stepSummingNeighbourhoods(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t,
                                std::array<uint32_t, 10>& sums) {
     stepLine8(x, next, width, rule);
     sums = sumHistogramPortable(x, width);

@@ -102,7 +102,9 @@ constexpr PairTables kPairTables = makePairTables();
 
 // The tables and the counters are named one by one, not kept in arrays: the
 // compiler left arrays of vectors in memory, cleared with a string store
-// on every line.
+// on every line. Without Nine, sum 9 is not looked up: the caller knows the
+// cells' sum, and the sums of a ring add up to three times it.
+template <bool Nine>
 struct SumCounts {
     __m256i t0, t1, t2, t3, t4;  // tables of sums 1 2, 3 4, 5 6, 7 8, 9
     __m256i h0, h1, h2, h3, h4;  // their counts in half-bytes
@@ -122,7 +124,7 @@ struct SumCounts {
         h1 = _mm256_add_epi8(h1, _mm256_shuffle_epi8(t1, sum));
         h2 = _mm256_add_epi8(h2, _mm256_shuffle_epi8(t2, sum));
         h3 = _mm256_add_epi8(h3, _mm256_shuffle_epi8(t3, sum));
-        h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
+        if (Nine) h4 = _mm256_add_epi8(h4, _mm256_shuffle_epi8(t4, sum));
         if (++chunks == 15) empty();
     }
     // Each sum of eight half-bytes is at most 120 and four of them at most
@@ -142,14 +144,19 @@ struct SumCounts {
         const __m256i pairs = _mm256_add_epi64(_mm256_unpacklo_epi64(to4, to8), _mm256_unpackhi_epi64(to4, to8));
         const __m128i eight = _mm_add_epi64(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
         low8 = _mm256_add_epi32(low8, _mm256_cvtepu16_epi32(eight));
-        total9 += sumOfLanes64(lows(h4));
+        if (Nine) total9 += sumOfLanes64(lows(h4));
         h0 = h1 = h2 = h3 = h4 = zero;
         chunks = 0;
     }
     // With the sums of the ring's two end cells, counted on their own (no
     // array of counts to clear: clearing one took more than the counting).
-    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram) {
+    void histogram(int width, int firstSum, int lastSum, uint32_t* histogram, uint32_t cellSum = 0) {
         empty();
+        if (!Nine) {
+            // What sums 1..8 of the cells between the ends leave of the total is sum 9's.
+            const __m256i weighted = _mm256_mullo_epi32(low8, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
+            total9 = (3 * cellSum - static_cast<uint32_t>(firstSum + lastSum) - sumOfLanes32(weighted)) / 9;
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(histogram + 1), low8);
         histogram[9] = static_cast<uint32_t>(total9);
         // Sum 0 is what is left of the cells between the ends; worked out
@@ -214,9 +221,16 @@ void stepCountAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* ru
     states.counts(width, counts);
 }
 
-void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+}  // namespace measurevariant
+
+namespace {
+
+// With Nine false, cellSum is the sum of x's cells.
+template <bool Nine>
+inline void stepSum(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram,
+                    uint32_t cellSum) {
     const __m256i table = ruleTable(rule);
-    SumCounts counts;
+    SumCounts<Nine> counts;
     overInterior(width, [&](int i, __m256i keep) {
         const __m256i sums = sumsAt(x, i);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i), _mm256_shuffle_epi8(table, sums));
@@ -226,11 +240,24 @@ void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule
     const int first = x[last] + x[0] + x[1], end = x[last - 1] + x[last] + x[0];
     next[0] = static_cast<uint8_t>(rule[first]);
     next[last] = static_cast<uint8_t>(rule[end]);
-    counts.histogram(width, first, end, histogram);
+    counts.histogram(width, first, end, histogram, cellSum);
+}
+
+}  // namespace
+
+namespace measurevariant {
+
+void stepSumAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t* histogram) {
+    stepSum<true>(x, next, width, rule, histogram, 0);
+}
+
+void stepSumGivenCellsAvx2(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
+                           uint32_t* histogram) {
+    stepSum<false>(x, next, width, rule, histogram, cellSum);
 }
 
 void sumHistogramAvx2(const uint8_t* x, int width, uint32_t* histogram) {
-    SumCounts counts;
+    SumCounts<true> counts;
     overInterior(width, [&](int i, __m256i keep) {
         counts.add(_mm256_or_si256(sumsAt(x, i), _mm256_andnot_si256(keep, _mm256_set1_epi8(-1))));
     });
@@ -282,6 +309,84 @@ int32_t addBlocksAvx2(const uint8_t* above, const uint8_t* row, int width, uint3
     }
     parts[above[last] << 6 | above[0] << 4 | row[last] << 2 | row[0]] += times;
     return changed + (above[last] != row[last]);
+}
+
+// Pairs of blocks, as BlockCounts has them: for even i, with p(j) = above[j]
+// << 2 | row[j] in bytes, the 16-bit lane of the vector at i holds p(i) |
+// p(i + 1) << 8 and that of the vector at i + 1 holds p(i + 1) | p(i + 2) <<
+// 8, all below 16, so that shifts alone place them. The pairs of blocks 0 ..
+// 2 m - 1, m = (width - 1) / 2, are counted; the block left between them and
+// the last cell, if any, and the one that wraps go to part 0 of the blocks.
+constexpr int kPairRun = 512;
+
+int32_t addBlockRowAvx2(const uint8_t* above, const uint8_t* row, int width, uint16_t* pairs, uint32_t* parts) {
+    const int last = width - 1, m = last / 2;
+    int32_t changed = 0;
+    const auto pairsAt = [above, row, &changed](int i, int fresh) {
+        const __m256i a = load(above + i), r = load(row + i);
+        const auto unlike = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, r)));
+        changed += __builtin_popcount(unlike >> (32 - fresh));
+        const __m256i here = _mm256_or_si256(_mm256_slli_epi16(a, 2), r);
+        const __m256i next = _mm256_or_si256(_mm256_slli_epi16(load(above + i + 1), 2), load(row + i + 1));
+        return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(here, 8), _mm256_srli_epi16(here, 8)),
+                               _mm256_srli_epi16(next, 4));
+    };
+    // Room for a last vector that reaches back before the stretch.
+    alignas(32) uint16_t stretch[16 + kPairRun];
+    uint16_t* const pair = stretch + 16;
+    for (int from = 0; from < m; from += kPairRun) {
+        const int to = std::min(m, from + kPairRun);
+        int j = from;
+        for (; j + 16 <= to; j += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(pair + (j - from)), pairsAt(2 * j, 32));
+        if (j < to)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pair + (to - 16 - from)), pairsAt(2 * (to - 16), 2 * (to - j)));
+        const int n = to - from;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            pairs[pair[k]]++;
+            pairs[4096 + pair[k + 1]]++;
+            pairs[8192 + pair[k + 2]]++;
+            pairs[12288 + pair[k + 3]]++;
+        }
+        for (; k < n; ++k) pairs[(k & 3) * 4096 + pair[k]]++;
+    }
+    for (int i = 2 * m; i <= last; ++i) {
+        const int j = i == last ? 0 : i + 1;
+        parts[above[i] << 6 | above[j] << 4 | row[i] << 2 | row[j]]++;
+        changed += above[i] != row[i];
+    }
+    return changed;
+}
+
+// The four parts of the pairs added up, emptied, and summed over p(i + 2)
+// and over p(i) into the blocks' part 0 (no sum exceeds the pending count,
+// below 2^16). Sixteen entries of a vector run along p(i + 1).
+void settlePairsAvx2(uint16_t* pairs, uint32_t* parts) {
+    const __m256i zero = _mm256_setzero_si256();
+    alignas(32) uint16_t first[256], second[256];  // by p(i) << 4 | p(i + 1), by p(i + 2) << 4 | p(i + 1)
+    for (int k = 0; k < 256; k += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(second + k), zero);
+    for (int outer = 0; outer < 16; ++outer) {
+        __m256i sum = zero;
+        for (int inner = 0; inner < 16; ++inner) {
+            __m256i* at = reinterpret_cast<__m256i*>(pairs + (outer << 8 | inner << 4));
+            const __m256i all = _mm256_add_epi16(_mm256_add_epi16(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 256)),
+                                                 _mm256_add_epi16(_mm256_loadu_si256(at + 512), _mm256_loadu_si256(at + 768)));
+            _mm256_storeu_si256(at, zero);
+            _mm256_storeu_si256(at + 256, zero);
+            _mm256_storeu_si256(at + 512, zero);
+            _mm256_storeu_si256(at + 768, zero);
+            sum = _mm256_add_epi16(sum, all);
+            __m256i* across = reinterpret_cast<__m256i*>(second + 16 * inner);
+            _mm256_store_si256(across, _mm256_add_epi16(_mm256_load_si256(across), all));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first + 16 * outer), sum);
+    }
+    // The block of cells j and j + 1 from p(j) and p(j + 1).
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y) {
+            parts[(x >> 2) << 6 | (y >> 2) << 4 | (x & 3) << 2 | (y & 3)] += first[x << 4 | y];
+            parts[(y >> 2) << 6 | (x >> 2) << 4 | (y & 3) << 2 | (x & 3)] += second[x << 4 | y];
+        }
 }
 
 // Groups at cells 0 .. width - 4 lie inside the line; the last three wrap.

@@ -127,7 +127,9 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     const size_t slots = std::bit_ceil(static_cast<size_t>(p_.maxPeriod) + 2);
     slotMask_ = slots - 1;
     stride_ = (w + 63) & ~size_t{63};
-    history_.resize(stride_ * slots);
+    // Lines start on a cache line, so that whole-line vectors are not split.
+    history_.resize(stride_ * slots + 63);
+    lines_ = history_.data() + (-reinterpret_cast<uintptr_t>(history_.data()) & 63);
     sameBefore_.resize(slots);
     counts_.resize(slots);
     canon_.resize(slots);
@@ -169,7 +171,7 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
     }
 }
 
-uint8_t* RuleSurveyor::line(int32_t generation) { return history_.data() + slot(generation) * stride_; }
+uint8_t* RuleSurveyor::line(int32_t generation) { return lines_ + slot(generation) * stride_; }
 
 // The smallest polynomial hash over all rotations of the line, and the
 // first rotation that gives it: lines that are rotations of each other get
@@ -397,10 +399,10 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             stepCountingStates(x, line(t + 1), w, rule.data(), measured);
             take(measured);
         } else {
-            sums = &lineSums_.emplace_back();
-            if (t < g) stepSummingNeighbourhoods(x, line(t + 1), w, rule.data(), *sums);
-            else sumHistogram(x, w, *sums);
             if (!countsKnown) take(countStates(x, w));
+            sums = &lineSums_.emplace_back();
+            if (t < g) stepSummingNeighbourhoods(x, line(t + 1), w, rule.data(), uint32_t(n1 + 2 * n2 + 3 * n3), *sums);
+            else sumHistogram(x, w, *sums);
         }
         if (s.uniformAt < 0 && (n0 == w || n1 == w || n2 == w || n3 == w)) s.uniformAt = t;
         bool found = false;
@@ -410,7 +412,7 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
             found = before >= 0 && t - before <= p_.maxPeriod && findCycle(t, s);
             searching = !found;
         }
-        if (t > g - windowRows) changed_ += uint64_t(addBlocks(line(t - 1), x, w, 1, blocks_));
+        if (t > g - windowRows) changed_ += uint64_t(addBlockRow(line(t - 1), x, w, blocks_));
         // Lines that died or entered a short cycle are not looked at for
         // defects (a long cycle, on a small ring, can be chaos that repeats).
         const bool lookedAt = s.uniformAt < 0 && (s.cycleAt < 0 || s.period > ClassThresholds{}.periodicCycle);

@@ -132,7 +132,8 @@ private:
     std::vector<uint8_t> start_;
     size_t slotMask_;                     // lines kept: a power of two above maxPeriod + 1
     size_t stride_;                       // bytes from one kept line to the next
-    std::vector<uint8_t> history_;        // generation g in slot g & slotMask_
+    std::vector<uint8_t> history_;        // generation g in slot g & slotMask_, from lines_ on
+    uint8_t* lines_ = nullptr;
     // Generations whose state counts hash alike are chained, latest first:
     // a bucket per hash holds the latest (with the epoch of its rule; those
     // of earlier rules are stale), and each line's slot the one before it.

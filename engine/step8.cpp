@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 // Each variant steps a whole ring of at least its `minWidth` cells; shorter
 // rings go to the portable code, which every width suits.
@@ -11,6 +12,7 @@ using Step8Fn = void (*)(const uint8_t* cur, uint8_t* next, int width, const int
 namespace stepvariant {
 void step8Sse2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule);
 void step8Avx2(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule);
+bool step8InRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rule, int steps);
 }  // namespace stepvariant
 #endif
 
@@ -75,11 +77,39 @@ Variant& active() {
     return variant;
 }
 
+// The AVX2 variant's rings of whole 64-cell vectors, on a CPU with AVX-512
+// VBMI: false where it does not apply.
+bool inRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rule, int steps) {
+#if defined(STRATILE_X86_KERNELS)
+    static const bool vbmi = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
+    }();
+    return vbmi && active().kind == StepKernel::AVX2 && stepvariant::step8InRegisters(from, to, width, rule, steps);
+#else
+    (void)from, (void)to, (void)width, (void)rule, (void)steps;
+    return false;
+#endif
+}
+
 }  // namespace
 
 void stepLine8(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
+    if (inRegisters(cur, next, width, rule, 1)) return;
     const Variant& v = active();
     (width < v.minWidth ? step8Portable : v.step)(cur, next, width, rule);
+}
+
+void stepLine8Times(uint8_t* line, uint8_t* scratch, int width, const int16_t* rule, int steps) {
+    if (inRegisters(line, line, width, rule, steps)) return;
+    uint8_t* cur = line;
+    uint8_t* next = scratch;
+    for (int s = 0; s < steps; ++s) {
+        stepLine8(cur, next, width, rule);
+        std::swap(cur, next);
+    }
+    if (cur != line) std::memcpy(line, cur, size_t(width));
 }
 
 StepKernel activeStep8Kernel() { return active().kind; }

@@ -73,6 +73,13 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             std::fill(next.begin(), next.end(), 0);
             ASSERT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
             ASSERT_EQ(next, expected) << where;
+            // Given the cells' sum, sum 9 comes from it.
+            std::fill(next.begin(), next.end(), 0);
+            const auto cellSum = static_cast<uint32_t>(counts[1] + 2 * counts[2] + 3 * counts[3]);
+            std::array<uint32_t, 10> given{};
+            stepSummingNeighbourhoods(x.data(), next.data(), width, rule, cellSum, given);
+            ASSERT_EQ(given, sums) << where;
+            ASSERT_EQ(next, expected) << where;
 
             // Added once and then three more times on top.
             std::array<uint32_t, 256> blocks{};
@@ -86,6 +93,12 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
             ASSERT_EQ(addBlocks(x.data(), y.data(), width, 3, into), changed) << where;
             ASSERT_EQ(into.take(), blocks) << where;
             ASSERT_EQ(into.take(), decltype(blocks){}) << where;
+            // Row by row, mixed with the others.
+            ASSERT_EQ(addBlockRow(x.data(), y.data(), width, into), changed) << where;
+            ASSERT_EQ(addBlocks(x.data(), y.data(), width, 2, into), changed) << where;
+            ASSERT_EQ(addBlockRow(x.data(), y.data(), width, into), changed) << where;
+            ASSERT_EQ(into.take(), blocks) << where;
+            ASSERT_EQ(into.take(), decltype(blocks){}) << where;
         }
     }
 }
@@ -94,7 +107,7 @@ TEST_P(LineMeasuresTest, CountsHistogramsAndBlocksEqualPlainLoopsRoundTheRing) {
 // counts stay exact past the point where each is emptied.
 TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
     const int16_t rule[10] = {1, 2, 3, 0, 1, 2, 3, 0, 1, 2};
-    for (int width : {36, 481, 482, 2721, 2722, 2752, 2754, 5442, 8161, 32767}) {
+    for (int width : {36, 64, 481, 482, 2721, 2722, 2752, 2754, 5442, 8161, 8192, 32767}) {
         for (uint8_t state = 0; state < 4; ++state) {
             const std::vector<uint8_t> x(static_cast<size_t>(width), state);
             const std::string where = "width " + std::to_string(width) + " state " + std::to_string(state);
@@ -107,8 +120,28 @@ TEST_P(LineMeasuresTest, LinesOfOneStateAreCountedExactlyAtEveryWidth) {
             std::vector<uint8_t> next(static_cast<size_t>(width));
             EXPECT_EQ(stepCountingStates(x.data(), next.data(), width, rule), counts) << where;
             EXPECT_EQ(stepSummingNeighbourhoods(x.data(), next.data(), width, rule), sums) << where;
+            std::array<uint32_t, 10> given{};
+            stepSummingNeighbourhoods(x.data(), next.data(), width, rule, uint32_t(state) * uint32_t(width), given);
+            EXPECT_EQ(given, sums) << where;
             EXPECT_EQ(next, std::vector<uint8_t>(static_cast<size_t>(width), static_cast<uint8_t>(rule[3 * state])))
                 << where;
+        }
+    }
+}
+
+// Many rows, of random lines and of lines of one state (whose blocks all
+// land on one count), at widths where the row-by-row counts must be emptied
+// before they overflow, every few rows or every one.
+TEST_P(LineMeasuresTest, ManyRowsOneByOneCountAsManyAddedAtOnce) {
+    for (int width : {36, 37, 256, 8161, 32767}) {
+        for (bool oneState : {false, true}) {
+            const std::vector<uint8_t> x = oneState ? std::vector<uint8_t>(static_cast<size_t>(width), 2) : randomLine(width);
+            const std::vector<uint8_t> y = oneState ? x : randomLine(width);
+            const std::string where = "width " + std::to_string(width) + (oneState ? " one state" : "");
+            BlockCounts once, rows;
+            const int32_t changed = addBlocks(x.data(), y.data(), width, 40, once);
+            for (int r = 0; r < 40; ++r) ASSERT_EQ(addBlockRow(x.data(), y.data(), width, rows), changed) << where;
+            ASSERT_EQ(rows.take(), once.take()) << where;
         }
     }
 }
@@ -142,10 +175,16 @@ TEST_P(LineMeasuresTest, GroupHashIsTheSameForRotationsAndInEveryVariant) {
 }
 
 std::string kernelName(const ::testing::TestParamInfo<MeasureKernel>& info) {
-    return info.param == MeasureKernel::AVX2 ? "AVX2" : "Portable";
+    switch (info.param) {
+        case MeasureKernel::Portable: return "Portable";
+        case MeasureKernel::AVX2: return "AVX2";
+        case MeasureKernel::AVX512VBMI: return "AVX512VBMI";
+    }
+    return "Unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, LineMeasuresTest, ::testing::Values(MeasureKernel::Portable, MeasureKernel::AVX2),
+INSTANTIATE_TEST_SUITE_P(AllVariants, LineMeasuresTest,
+                         ::testing::Values(MeasureKernel::Portable, MeasureKernel::AVX2, MeasureKernel::AVX512VBMI),
                          kernelName);
 
 }  // namespace

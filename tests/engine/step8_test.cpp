@@ -104,6 +104,27 @@ TEST_P(Step8Test, EachEntryIsLookedUpAtBothEndsOfTheRing) {
     }
 }
 
+// Many steps at once end where as many single steps do: rings of whole
+// 64-cell vectors (which the AVX2 variant may keep in registers) and others,
+// no step, one, and enough for a change to go round the ring.
+TEST_P(Step8Test, ManyStepsAtOnceEqualSingleSteps) {
+    std::uniform_int_distribution<int> state(0, 3);
+    for (int width : {2, 33, 63, 64, 65, 128, 192, 256, 320, 384, 448, 512, 513, 576, 1000}) {
+        for (int steps : {0, 1, 2, 5, 300}) {
+            std::vector<uint8_t> line = randomLine(width), scratch(static_cast<size_t>(width));
+            int16_t rule[10];
+            for (auto& entry : rule) entry = static_cast<int16_t>(state(random_));
+            std::vector<uint8_t> expected = line, next(static_cast<size_t>(width));
+            for (int s = 0; s < steps; ++s) {
+                stepLine8Reference(expected.data(), next.data(), width, rule);
+                expected.swap(next);
+            }
+            stepLine8Times(line.data(), scratch.data(), width, rule, steps);
+            ASSERT_EQ(line, expected) << "width " << width << " steps " << steps;
+        }
+    }
+}
+
 TEST(Step8, NoAvx512VariantIsOfferedAndTheChoiceStands) {
     const StepKernel before = activeStep8Kernel();
     EXPECT_FALSE(setStep8Kernel(StepKernel::AVX512));
