@@ -95,8 +95,9 @@ bool inRegisters(const uint8_t* from, uint8_t* to, int width, const int16_t* rul
 
 }  // namespace
 
+// (One step in registers is no faster than the AVX2 variant's: the gain is
+// in not storing the lines between steps.)
 void stepLine8(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule) {
-    if (inRegisters(cur, next, width, rule, 1)) return;
     const Variant& v = active();
     (width < v.minWidth ? step8Portable : v.step)(cur, next, width, rule);
 }

@@ -16,8 +16,8 @@ void stepLine8(const uint8_t* cur, uint8_t* next, int width, const int16_t* rule
 // Steps the ring line[0..width) `steps` times in place (steps >= 0), with
 // scratch as room for width cells, as many calls of stepLine8 would. On a
 // CPU with AVX-512 VBMI the AVX2 variant steps a ring of 64 to 512 cells in
-// whole vectors in registers (here from step to step, without storing the
-// lines between).
+// whole vectors in registers from step to step, without storing the lines
+// between.
 void stepLine8Times(uint8_t* line, uint8_t* scratch, int width, const int16_t* rule, int steps);
 
 // The plain cell-by-cell step, the yardstick for the others.
