@@ -3,28 +3,15 @@
 // it, and its neighbours come from the vectors either side through a
 // two-vector byte permute: the AVX2 variants' loads one cell off the stored
 // vectors wait for the stores to land. Compiled for its instruction set
-// alone: no inline functions or templates from shared headers.
+// alone: no inline functions or templates from shared headers, only data
+// made at compile time.
 #include <immintrin.h>
 
 #include <cstdint>
 
-namespace {
+#include "engine/vector_neighbours.h"
 
-// Byte j of the left neighbours is byte j - 1 of the vector, byte 0 the last
-// of the one before (64 + 63 picks from the second operand); the right
-// neighbours the other way round.
-struct Neighbours {
-    alignas(64) uint8_t left[64], right[64];
-};
-constexpr Neighbours makeNeighbours() {
-    Neighbours n{};
-    for (int j = 0; j < 64; ++j) {
-        n.left[j] = static_cast<uint8_t>(j == 0 ? 64 + 63 : j - 1);
-        n.right[j] = static_cast<uint8_t>(j == 63 ? 64 : j + 1);
-    }
-    return n;
-}
-constexpr Neighbours kNeighbours = makeNeighbours();
+namespace {
 
 inline __m512i load(const uint8_t* p) { return _mm512_loadu_si512(p); }
 
@@ -48,7 +35,7 @@ inline void overVectors(const uint8_t* x, uint8_t* next, int width, const int16_
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
     const __m128i last2 = _mm_loadu_si32(rule + 8);
     const __m512i table = _mm512_broadcast_i32x4(_mm_packus_epi16(first8, last2));
-    const __m512i toLeft = _mm512_load_si512(kNeighbours.left), toRight = _mm512_load_si512(kNeighbours.right);
+    const __m512i toLeft = _mm512_load_si512(kVectorNeighbours.left), toRight = _mm512_load_si512(kVectorNeighbours.right);
     const int vectors = width / 64;
     const __m512i first = load(x);
     __m512i before = load(x + width - 64), now = first;
@@ -145,7 +132,7 @@ uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint
     const __m512i ta = table(a), tb = table(b), tc = table(c), td = table(d);
     const __m512i ones = _mm512_set1_epi16(1);
     // Byte j of the k-th turn is byte j + k of the vector and the next.
-    const __m512i toRight = _mm512_load_si512(kNeighbours.right);
+    const __m512i toRight = _mm512_load_si512(kVectorNeighbours.right);
     const __m512i oneMore = _mm512_set1_epi8(1);
     const __m512i toRight2 = _mm512_add_epi8(toRight, oneMore), toRight3 = _mm512_add_epi8(toRight2, oneMore);
     const int vectors = width / 64;

@@ -2,36 +2,22 @@
 // leaving the registers: a step that stores its line and loads it back at an
 // offset of one cell waits for the stores, which bounds the plain step on
 // short rings. Compiled for AVX-512 VBMI alone (its two-vector byte permute
-// brings in the neighbours across vectors); shares no inline code with the
-// rest of the program.
+// brings in the neighbours across vectors); shares only data made at
+// compile time with the rest of the program.
 #include <immintrin.h>
 
 #include <cstdint>
 
-namespace {
+#include "engine/vector_neighbours.h"
 
-// Byte j of the left neighbours is byte j - 1 of the vector, byte 0 the last
-// of the one before (index 64 + 63 picks from the second operand); the right
-// neighbours the other way round.
-struct Neighbours {
-    alignas(64) uint8_t left[64], right[64];
-};
-constexpr Neighbours makeNeighbours() {
-    Neighbours n{};
-    for (int j = 0; j < 64; ++j) {
-        n.left[j] = static_cast<uint8_t>(j == 0 ? 64 + 63 : j - 1);
-        n.right[j] = static_cast<uint8_t>(j == 63 ? 64 : j + 1);
-    }
-    return n;
-}
-constexpr Neighbours kNeighbours = makeNeighbours();
+namespace {
 
 template <int V>
 void stepVectors(const uint8_t* from, uint8_t* to, const int16_t* rule, int steps) {
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule));
     const __m128i last2 = _mm_loadu_si32(rule + 8);
     const __m512i table = _mm512_broadcast_i32x4(_mm_packus_epi16(first8, last2));
-    const __m512i toLeft = _mm512_load_si512(kNeighbours.left), toRight = _mm512_load_si512(kNeighbours.right);
+    const __m512i toLeft = _mm512_load_si512(kVectorNeighbours.left), toRight = _mm512_load_si512(kVectorNeighbours.right);
     __m512i cells[V];
     for (int v = 0; v < V; ++v) cells[v] = _mm512_loadu_si512(from + 64 * v);
     for (int s = 0; s < steps; ++s) {
