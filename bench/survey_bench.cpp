@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -110,6 +111,46 @@ void survey(benchmark::State& state) {
 
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The survey's rate over the 16-bit step's on `kernel`, taken in pairs: a
+// survey of the rules on one thread, then the step for a few milliseconds,
+// both in processor time. This machine's speed swings from one minute to the
+// next, and the two halves of a pair see nearly the same speed, where the
+// fastest of each, taken seconds apart, may not.
+struct PairedRatio {
+    double median, low, high;  // low and high: the quartiles
+};
+PairedRatio pairedRatio(StepKernel kernel) {
+    constexpr int kPairs = 15, kSteps = 1 << 16;
+    const StepKernel chosen = activeStepKernel();
+    setStepKernel(kernel);
+    std::vector<int16_t> cur(startLine()), next(kWidth);
+    const RuleTable rule = AutomatonState{}.ruleTable;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        double from = processSeconds();
+        MemorySink out;
+        runSurvey(rules(), kParams, startLine(), probeLine(), 1, false, out);
+        const double surveying = processSeconds() - from;
+        from = processSeconds();
+        for (int s = 0; s < kSteps; ++s) {
+            stepLine(cur.data(), next.data(), kWidth, rule.data());
+            cur.swap(next);
+            benchmark::ClobberMemory();
+        }
+        const double stepping = processSeconds() - from;
+        ratios.push_back((double(kRules) * kGenerations / surveying) / (double(kSteps) / stepping));
+    }
+    setStepKernel(chosen);
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[kPairs / 2], ratios[kPairs / 4], ratios[kPairs - 1 - kPairs / 4]};
+}
+
 // Runs the NumPy reference on our rules; its seconds, or 0 when it could
 // not run or its results differ from ours.
 double numpySeconds(const std::string& ours) {
@@ -191,17 +232,25 @@ int main(int argc, char** argv) {
     // Against the fastest 16-bit kernel at this width, where another than
     // the chosen one is faster.
     double fastestStep = step;
-    const char* fastestName = kernelName(activeStepKernel());
+    StepKernel fastestKernel = activeStepKernel();
     for (StepKernel k : {StepKernel::SSE2, StepKernel::AVX2, StepKernel::AVX512}) {
         const double r = rate(reporter->fastestCpu, std::string("engine_step/256/") + kernelName(k), kWidth);
         if (r > fastestStep) {
             fastestStep = r;
-            fastestName = kernelName(k);
+            fastestKernel = k;
         }
     }
+    const char* fastestName = kernelName(fastestKernel);
     if (one > 0 && fastestStep > step)
         std::fprintf(out, "    the fastest 16-bit kernel at this width is %s: %.0f M cell updates/s; the survey is %.2f of it\n",
                      fastestName, fastestStep / 1e6, one / fastestStep);
+    std::vector<StepKernel> paired = {activeStepKernel()};
+    if (fastestKernel != activeStepKernel()) paired.push_back(fastestKernel);
+    for (StepKernel k : paired) {
+        const PairedRatio r = pairedRatio(k);
+        std::fprintf(out, "    in 15 pairs of a survey and a %s 16-bit step: the survey is %.2f of the step's rate (quartiles %.2f-%.2f)\n",
+                     kernelName(k), r.median, r.low, r.high);
+    }
     const double oneWall = rate(reporter->fastestReal, "survey/threads/1", cells);
     for (int t = 2; t <= cores; t *= 2) {
         const std::string name = "survey/threads/" + std::to_string(t);
