@@ -96,6 +96,33 @@ void exportFileOnly(benchmark::State& state, Screen s) {
     }
 }
 
+// The export's two halves, each alone: growing and packing into a sink that
+// drops the bytes, and writing the bitmap's bytes as one file.
+struct DroppingSink : ByteSink {
+    bool write(const void*, size_t) override { return true; }
+    bool seekable() const override { return true; }
+    bool seek(uint64_t) override { return true; }
+};
+
+void exportGrowOnly(benchmark::State& state, Screen s) {
+    startProgram(s);
+    for (auto _ : state) {
+        DroppingSink sink;
+        if (!writeBitmapRows(sink, 0)) return state.SkipWithError("export failed");
+    }
+}
+
+void exportWriteOnly(benchmark::State& state, Screen s) {
+    startProgram(s);
+    MemorySink picture;
+    if (!writeBitmapRows(picture, 0)) return state.SkipWithError("export failed");
+    for (auto _ : state) {
+        OutputFile file;
+        if (!file.open(target) || !file.write(picture.bytes.data(), picture.bytes.size()) || !file.commit())
+            return state.SkipWithError("write failed");
+    }
+}
+
 // The same picture as a PNG, through the same output: against the bitmap in
 // the same run, the ratio is the price of the compression.
 void exportPng(benchmark::State& state, Screen s) {
@@ -133,6 +160,8 @@ int main(int argc, char** argv) {
                                                            {"steps8", steps8},
                                                            {"export+window", exportWithWindow},
                                                            {"export", exportFileOnly},
+                                                           {"export-grow", exportGrowOnly},
+                                                           {"export-write", exportWriteOnly},
                                                            {"png", exportPng}};
             for (auto [what, body] : bodies)
                 benchmark::RegisterBenchmark(name(what, s).c_str(), body, s)
@@ -161,7 +190,7 @@ int main(int argc, char** argv) {
                 for (const char* steps : {"steps", "steps8"}) {
                     auto base = seconds.find(name(steps, s));
                     if (base == seconds.end()) continue;
-                    for (const char* what : {"export", "export+window", "png"}) {
+                    for (const char* what : {"export", "export-grow", "export-write", "export+window", "png"}) {
                         auto it = seconds.find(name(what, s));
                         if (it == seconds.end()) continue;
                         std::fprintf(reporter->ratios(), "%dx%d %s: %.1f ms, %s alone %.2f ms, ratio %.1fx\n", s.width,
