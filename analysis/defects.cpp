@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "analysis/line_measures.h"
 #include "engine/step8.h"
 #include "engine/step_kernel.h"
 
@@ -523,6 +524,20 @@ void DefectTracker::push(int32_t generation, const uint8_t* row) {
         padInPlace(slot);
         padInPlace(slot + plane_);
     }
+    packed(generation);
+}
+
+void DefectTracker::stepAndPush(int32_t generation, const uint8_t* row, uint8_t* next, const int16_t* rule) {
+    if (generation >= firstNeeded_ && generation <= lastRow_ && width_ >= 128) {
+        uint64_t* slot = planes(generation);
+        if (stepPackingPadded(row, next, width_, rule, slot, slot + plane_)) return packed(generation);
+    }
+    stepLine8(row, next, width_, rule);
+    push(generation, row);
+}
+
+void DefectTracker::packed(int32_t generation) {
+    const Kernels k = kernelsFor(activeStepKernel());
     const int32_t firstSample = motion_ ? firstLooked_ - kDefectLag : firstLooked_;
     if (generation < firstSample || generation < periods_ + 1 || (lastRow_ - generation) % kDefectStride) return;
     const int defectSlot = int((generation / kDefectStride) % kDefectSlots);
@@ -579,8 +594,8 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     for (; t <= generations_; ++t) {
         // The next line is grown before this one is packed: the packing's
         // wide loads would otherwise wait for the step's stores to land.
-        if (t < generations_) stepLine8(a_.data(), b_.data(), width_, rule.data());
-        tracker_.push(t, a_.data());
+        if (t < generations_) tracker_.stepAndPush(t, a_.data(), b_.data(), rule.data());
+        else tracker_.push(t, a_.data());
         if (t == stillTracker_.firstNeeded()) stillStart_ = a_;
         if (t == generations_ - window_) windowStart_ = a_;
         if (t < generations_) a_.swap(b_);
@@ -596,13 +611,11 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
 double RuleProbe::moving(const RuleTable& rule) {
     if (share_ <= 0 || stillStart_.size() != size_t(width_)) return 0;
     a_ = stillStart_;
-    for (int32_t t = stillTracker_.firstNeeded(); t <= generations_; ++t) {
-        stillTracker_.push(t, a_.data());
-        if (t < generations_) {
-            stepLine8(a_.data(), b_.data(), width_, rule.data());
-            a_.swap(b_);
-        }
+    for (int32_t t = stillTracker_.firstNeeded(); t < generations_; ++t) {
+        stillTracker_.stepAndPush(t, a_.data(), b_.data(), rule.data());
+        a_.swap(b_);
     }
+    stillTracker_.push(generations_, a_.data());
     return stillTracker_.result().share;
 }
 

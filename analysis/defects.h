@@ -44,11 +44,15 @@ public:
     // Row `generation` of the picture, cells 0 to 3; rows come in order from
     // 0 (rows before firstNeeded() may be left out).
     void push(int32_t generation, const uint8_t* row);
+    // As stepLine8(row, next, width, rule) and then push(generation, row),
+    // in one pass over the row where the CPU allows.
+    void stepAndPush(int32_t generation, const uint8_t* row, uint8_t* next, const int16_t* rule);
     int32_t firstNeeded() const { return firstNeeded_; }
     DefectStats result() const;
 
 private:
     using Bits = std::vector<uint64_t>;
+    void packed(int32_t generation);  // the rest of push(), once the row is in its planes
     void defectsOf(int32_t generation, uint64_t* out);
     void compareWithEarlier(const uint64_t* now, const uint64_t* before);
     void padded(const uint64_t* bits, uint64_t* out) const;

@@ -53,6 +53,7 @@ void settlePairsAvx2(uint16_t* pairs, uint32_t* parts);
 void stepCountVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, int32_t* counts);
 uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                        const uint8_t* d);
+void stepPackPaddedVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint64_t* lo, uint64_t* hi);
 void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint32_t cellSum,
                            uint32_t* histogram);
 uint32_t groupHashAvx2(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,
@@ -261,12 +262,19 @@ int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCo
     return measurevariant::addBlockRowAvx2(above, row, width, counts.pairs.data(), counts.parts.data());
 }
 
+bool stepPackingPadded(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint64_t* lo, uint64_t* hi) {
+    if (!wholeVectors(width)) return false;
+    measurevariant::stepPackPaddedVbmi(x, next, width, rule, lo, hi);
+    return true;
+}
+
 uint32_t groupHash(const uint8_t* x, int width) {
     const GroupTables& t = kGroupTables;
     if (wholeVectors(width)) return measurevariant::groupHashVbmi(x, width, t.a, t.b, t.c, t.d);
     return vectors(width) ? measurevariant::groupHashAvx2(x, width, t.a, t.b, t.c, t.d) : groupHashPortable(x, width);
 }
 #else
+bool stepPackingPadded(const uint8_t*, uint8_t*, int, const int16_t*, uint64_t*, uint64_t*) { return false; }
 std::array<int32_t, 4> countStates(const uint8_t* x, int width) { return countStatesPortable(x, width); }
 void sumHistogram(const uint8_t* x, int width, std::array<uint32_t, 10>& sums) { sums = sumHistogramPortable(x, width); }
 int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t times, BlockCounts& counts) {

@@ -64,6 +64,13 @@ int32_t addBlocks(const uint8_t* above, const uint8_t* row, int width, uint32_t 
 // The same once, for callers that add many rows.
 int32_t addBlockRow(const uint8_t* above, const uint8_t* row, int width, BlockCounts& counts);
 
+// Steps x into next as stepLine8 does, and writes x's cells as two padded
+// bit planes: word k + 1 of lo and of hi holds the low and the high bits of
+// cells 64 k .. 64 k + 63, word 0 the last word's again, word width / 64 + 1
+// the first's. Only where a vector variant takes the width (a whole number
+// of 64-cell words); elsewhere false, and nothing is done.
+bool stepPackingPadded(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint64_t* lo, uint64_t* hi);
+
 // A sum over the ring of a fixed pseudo-random value per group of four
 // neighbouring cells: lines that are rotations of each other get the same
 // value, most others not (width >= 2).

@@ -122,6 +122,27 @@ void stepSumGivenCellsVbmi(const uint8_t* x, uint8_t* next, int width, const int
     histogram[0] = static_cast<uint32_t>(width) - counted - nines;
 }
 
+// The step, and the cells of x as two bit planes, read from the vectors the
+// step holds anyway: the planes' words 1..words are the ring's, word 0 the
+// last again and word words + 1 the first.
+void stepPackPaddedVbmi(const uint8_t* x, uint8_t* next, int width, const int16_t* rule, uint64_t* lo, uint64_t* hi) {
+    const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2);
+    const int words = width / 64;
+    uint64_t l = 0, h = 0, firstLo = 0, firstHi = 0;
+    int w = 0;
+    overVectors(x, next, width, rule, [&](__m512i cells, __m512i) {
+        l = _mm512_test_epi8_mask(cells, one);
+        h = _mm512_test_epi8_mask(cells, two);
+        lo[1 + w] = l;
+        hi[1 + w] = h;
+        if (w++ == 0) firstLo = l, firstHi = h;
+    });
+    lo[0] = l;
+    hi[0] = h;
+    lo[words + 1] = firstLo;
+    hi[words + 1] = firstHi;
+}
+
 // The group hash as groupHashAvx2 has it, a group of four cells from each
 // cell and the three after it round the ring.
 uint32_t groupHashVbmi(const uint8_t* x, int width, const uint8_t* a, const uint8_t* b, const uint8_t* c,

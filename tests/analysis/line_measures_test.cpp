@@ -174,6 +174,35 @@ TEST_P(LineMeasuresTest, GroupHashIsTheSameForRotationsAndInEveryVariant) {
     EXPECT_LE(collisions, 1) << "of " << tried;
 }
 
+// The step with the cells as padded bit planes: where a variant takes the
+// width, the step's line and each cell's two bits in its word and bit, the
+// ring's last word before the first and its first after the last; where it
+// does not, nothing is touched.
+TEST_P(LineMeasuresTest, StepPackingPaddedGivesTheStepAndTheCellsBits) {
+    const int16_t rule[10] = {0, 2, 3, 1, 1, 2, 3, 0, 0, 3};
+    for (int width : {64, 128, 192, 200, 256, 512, 4096}) {
+        const std::vector<uint8_t> x = randomLine(width);
+        const int words = width / 64;
+        std::vector<uint8_t> next(width, 9), want(width);
+        std::vector<uint64_t> lo(words + 2, 7), hi(words + 2, 7);
+        const bool done = stepPackingPadded(x.data(), next.data(), width, rule, lo.data(), hi.data());
+        const std::string where = "width " + std::to_string(width);
+        ASSERT_EQ(done, GetParam() == MeasureKernel::AVX512VBMI && width % 64 == 0) << where;
+        if (!done) {
+            EXPECT_EQ(next, std::vector<uint8_t>(width, 9)) << where;
+            EXPECT_EQ(lo, std::vector<uint64_t>(words + 2, 7)) << where;
+            continue;
+        }
+        stepLine8Reference(x.data(), want.data(), width, rule);
+        EXPECT_EQ(next, want) << where;
+        for (int k = 0; k < 64 * (words + 2); ++k) {
+            const int cell = (k - 64 + width) % width, word = k / 64, bit = k % 64;
+            ASSERT_EQ(lo[word] >> bit & 1, x[cell] & 1u) << where << " bit " << k;
+            ASSERT_EQ(hi[word] >> bit & 1, x[cell] >> 1 & 1u) << where << " bit " << k;
+        }
+    }
+}
+
 std::string kernelName(const ::testing::TestParamInfo<MeasureKernel>& info) {
     switch (info.param) {
         case MeasureKernel::Portable: return "Portable";
