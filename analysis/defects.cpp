@@ -439,8 +439,14 @@ void DefectTracker::start(int32_t firstLooked, int32_t lastRow, bool motion) {
     pairs_.clear();
 }
 
+// Rows come in order: the slot follows from the last one's without a
+// division, which took a good part of a push.
 uint64_t* DefectTracker::planes(int32_t generation) {
-    return planes_.data() + size_t(generation % (periods_ + 2)) * 2 * plane_;
+    const int slots = periods_ + 2;
+    if (generation == planesOf_ + 1) planesSlot_ = planesSlot_ + 1 == slots ? 0 : planesSlot_ + 1;
+    else if (generation != planesOf_) planesSlot_ = generation % slots;
+    planesOf_ = generation;
+    return planes_.data() + size_t(planesSlot_) * 2 * plane_;
 }
 
 void DefectTracker::padded(const uint64_t* bits, uint64_t* out) const {

@@ -67,6 +67,8 @@ private:
     // The last periods_ + 2 rows as two padded bit planes (the low, then the
     // high bit of each cell), generation g in slot g % (periods_ + 2).
     Bits planes_, packed_;
+    int32_t planesOf_ = -2;  // the generation planes() was last asked for, and its slot
+    int planesSlot_ = 0;
     Bits defects_;                 // the defects of the looked-at rows within kDefectLag of the newest
     std::vector<int32_t> slotOf_;  // whose defects each slot holds, -1 for none
     Bits same_, background_, pad_;
