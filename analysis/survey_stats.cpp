@@ -154,6 +154,16 @@ RuleSurveyor::RuleSurveyor(const SurveyParams& params, std::vector<int16_t> star
         const double p = static_cast<uint32_t>(n) / double(p_.width);
         plogp_[n] = p * std::log2(p);
     }
+    // The same for the window's blocks, where the table stays small: a
+    // logarithm per block kind and rule took a share of the survey.
+    const size_t samples = static_cast<size_t>(std::min(p_.window, p_.generations)) * w;
+    if (samples <= kBlockTermsMax) {
+        blockTerms_.resize(samples + 1);
+        for (size_t n = 1; n <= samples; ++n) {
+            const double p = static_cast<uint32_t>(n) / double(samples);
+            blockTerms_[n] = p * std::log2(p);
+        }
+    }
     inputEntropies_.reserve(static_cast<size_t>(p_.generations));
     lineSums_.reserve(static_cast<size_t>(p_.generations));
     if (!probeLine_.empty()) return;
@@ -445,7 +455,11 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     uint32_t present = 0;
     for (size_t b = 0; b < blocks.size(); ++b) present |= (blocks[b] > 0 ? ~0u : 0u) & kBlockStates.of[b];
     const int states = std::popcount(present);
-    s.entropy = states > 1 ? entropyBits(blocks, samples) / (4.0 * std::log2(double(states))) : 0.0;
+    double blockBits = 0;
+    if (blockTerms_.empty()) blockBits = entropyBits(blocks, samples);
+    else
+        for (uint32_t n : blocks) blockBits -= blockTerms_[n];  // the term of 0 is 0
+    s.entropy = states > 1 ? blockBits / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;
     double sum = 0;
     for (double e : inputEntropies_) sum += e;

@@ -146,6 +146,8 @@ private:
     uint64_t base_, basePowerWidth_;      // rotation hash
     std::array<uint64_t, 16> dropTerms_;  // (base^width - 1) v base^(3 - k) at 4 k + v, for cells v = 0..3
     std::vector<double> plogp_;           // p log2 p for p = n / width, n = 0 .. width
+    static constexpr size_t kBlockTermsMax = size_t{1} << 17;
+    std::vector<double> blockTerms_;      // p log2 p for p = n / the window's cells, where they are few enough
     BlockCounts blocks_;                  // 2x2 blocks of the window
     uint64_t changed_ = 0;
     std::vector<std::array<uint32_t, 10>> lineSums_;  // neighbourhood sums of the second half's lines
