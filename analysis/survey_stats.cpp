@@ -458,7 +458,8 @@ RuleStats RuleSurveyor::survey(uint32_t code) {
     double blockBits = 0;
     if (blockTerms_.empty()) blockBits = entropyBits(blocks, samples);
     else
-        for (uint32_t n : blocks) blockBits -= blockTerms_[n];  // the term of 0 is 0
+        for (uint32_t n : blocks)
+            if (n > 0) blockBits -= blockTerms_[n];
     s.entropy = states > 1 ? blockBits / (4.0 * std::log2(double(states))) : 0.0;
     s.activity = windowRows > 0 ? double(changed_) / samples : 0.0;
     double sum = 0;
