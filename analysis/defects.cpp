@@ -598,8 +598,9 @@ DefectStats RuleProbe::run(const RuleTable& rule, const std::vector<int16_t>& st
     }
     growTo(busy);
     for (; t <= generations_; ++t) {
-        // The next line is grown before this one is packed: the packing's
-        // wide loads would otherwise wait for the step's stores to land.
+        // Grown and packed in one pass where the CPU allows; else the next
+        // line is grown before this one is packed, so that the packing's
+        // wide loads do not wait for the step's stores to land.
         if (t < generations_) tracker_.stepAndPush(t, a_.data(), b_.data(), rule.data());
         else tracker_.push(t, a_.data());
         if (t == stillTracker_.firstNeeded()) stillStart_ = a_;
