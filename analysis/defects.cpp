@@ -15,6 +15,7 @@
 #if defined(STRATILE_DEFECT_KERNELS) && defined(STRATILE_X86_KERNELS)
 namespace defectvariant {
 void backgroundWholeAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects);
+void backgroundQuarterAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects);
 void overlapsAvx512(const uint64_t* now, const uint64_t* padded, int words, int pad, int lag, uint64_t* overlap);
 }  // namespace defectvariant
 #define STRATILE_DEFECT_AVX512 1
@@ -348,12 +349,22 @@ __attribute__((target("avx2,popcnt"))) void overlapsAvx2(const uint64_t* now, co
     }
 }
 #if defined(STRATILE_DEFECT_AVX512)
-// The probe's ring of 512 cells, and rows of at most eight words: AVX-512
-// variants, compiled apart for that instruction set.
+// Read once at start-up: the kernels are looked up for every row. Their file
+// is built for AVX-512 F and VL (the overlaps also need VPOPCNTDQ).
+const bool cpuRunsDefectAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}();
+const bool cpuHasVectorPopcount = cpuRunsDefectAvx512 && __builtin_cpu_supports("avx512vpopcntdq");
+
+// The probe's ring of 512 cells, the survey's of 256, and rows of at most
+// eight words: AVX-512 variants, compiled apart for that instruction set.
 __attribute__((target("avx2"))) void backgroundAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t,
                                                       int words, uint64_t lastMask, uint64_t* same, uint64_t* defects) {
-    if (words == 8 && lastMask == ~uint64_t(0))
+    if (cpuRunsDefectAvx512 && words == 8 && lastMask == ~uint64_t(0))
         return defectvariant::backgroundWholeAvx512(ring, plane, periods, t, defects);
+    if (cpuRunsDefectAvx512 && words == 4 && lastMask == ~uint64_t(0))
+        return defectvariant::backgroundQuarterAvx512(ring, plane, periods, t, defects);
     backgroundAvx2(ring, plane, periods, t, words, lastMask, same, defects);
 }
 
@@ -362,12 +373,6 @@ __attribute__((target("avx2,popcnt"))) void overlapsAvx512(const uint64_t* now, 
     if (words > 8) return overlapsAvx2(now, padded, words, overlap);
     defectvariant::overlapsAvx512(now, padded, words, kPad, kDefectLag, overlap);
 }
-
-// Read once at start-up: the kernels are looked up for every row.
-const bool cpuHasVectorPopcount = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
-}();
 #endif
 
 __attribute__((target("popcnt"))) uint64_t countOutPopcnt(const uint64_t* now, const uint64_t* padded, int pos,
@@ -396,8 +401,6 @@ Kernels kernelsFor(StepKernel k) {
         case StepKernel::AVX2: return {packAvx2, backgroundAvx2, countPopcnt, overlapsAvx2, countOutPopcnt};
         case StepKernel::AVX512:
 #if defined(STRATILE_DEFECT_AVX512)
-            // The background needs AVX-512F alone, as the step does; the
-            // overlaps also its bit count.
             return {packAvx512,     backgroundAvx512, countPopcnt, cpuHasVectorPopcount ? overlapsAvx512 : overlapsAvx2,
                     countOutPopcnt, packPaddedAvx512};
 #else

@@ -1,6 +1,7 @@
 // AVX-512 variants of two defect kernels, for rows of at most eight 64-cell
-// words (the probe's 512-cell ring is one vector). Compiled for that
-// instruction set alone: nothing inline from shared headers.
+// words (the probe's 512-cell ring is one vector, the survey's 256 cells
+// half of one). Compiled for AVX-512 F, VL and VPOPCNTDQ alone: nothing
+// inline from shared headers.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -8,11 +9,47 @@
 
 namespace defectvariant {
 
+constexpr int kOrXor = 0xF6, kOr3 = 0xFE;  // three-way logic: a | (b ^ c), a | b | c
+
+// The vector operations of a ring of one whole vector, 512 or 256 cells.
+struct Zmm {
+    using V = __m512i;
+    static V load(const uint64_t* p) { return _mm512_loadu_si512(p); }
+    static void store(uint64_t* p, V v) { _mm512_storeu_si512(p, v); }
+    static V ones() { return _mm512_set1_epi64(-1); }
+    static V exclusive(V a, V b) { return _mm512_xor_si512(a, b); }
+    static V both(V a, V b) { return _mm512_and_si512(a, b); }
+    template <int F>
+    static V logic(V a, V b, V c) { return _mm512_ternarylogic_epi64(a, b, c, F); }
+    static V before(V d) { return _mm512_alignr_epi64(d, d, 7); }  // word w - 1 round the ring at w
+    static V after(V d) { return _mm512_alignr_epi64(d, d, 1); }   // word w + 1
+    static V up(V d, int n) { return _mm512_slli_epi64(d, n); }
+    static V down(V d, int n) { return _mm512_srli_epi64(d, n); }
+    static bool none(V d) { return _mm512_test_epi64_mask(d, d) == 0; }
+};
+struct Ymm {
+    using V = __m256i;
+    static V load(const uint64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(uint64_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static V ones() { return _mm256_set1_epi64x(-1); }
+    static V exclusive(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V both(V a, V b) { return _mm256_and_si256(a, b); }
+    template <int F>
+    static V logic(V a, V b, V c) { return _mm256_ternarylogic_epi64(a, b, c, F); }
+    static V before(V d) { return _mm256_alignr_epi64(d, d, 3); }
+    static V after(V d) { return _mm256_alignr_epi64(d, d, 1); }
+    static V up(V d, int n) { return _mm256_slli_epi64(d, n); }
+    static V down(V d, int n) { return _mm256_srli_epi64(d, n); }
+    static bool none(V d) { return _mm256_test_epi64_mask(d, d) == 0; }
+};
+
 // Where a row and the one above differ from those p rows earlier, spread to
 // the cells either side and ANDed over the periods, as the AVX2 variant
 // does: here the words either side of each word are the vector turned by one
 // word, and three-way logic folds the planes and the neighbours together.
-void backgroundWholeAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects) {
+template <typename R>
+inline void backgroundWhole(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects) {
+    using V = typename R::V;
     const int slots = periods + 2;
     auto row = [&](int slot) { return ring + size_t(slot) * 2 * plane + 1; };
     auto earlier = [slots](int slot) { return slot == 0 ? slots - 1 : slot - 1; };
@@ -20,26 +57,32 @@ void backgroundWholeAvx512(const uint64_t* ring, size_t plane, int periods, int3
     const uint64_t* now = row(thenSlot);
     thenSlot = earlier(thenSlot);
     const uint64_t* above = row(thenSlot);
-    const __m512i nowLo = _mm512_loadu_si512(now), nowHi = _mm512_loadu_si512(now + plane);
-    const __m512i aboveLo = _mm512_loadu_si512(above), aboveHi = _mm512_loadu_si512(above + plane);
-    constexpr int kOrXor = 0xF6, kOr3 = 0xFE;  // a | (b ^ c), a | b | c
-    __m512i acc = _mm512_set1_epi64(-1);
+    const V nowLo = R::load(now), nowHi = R::load(now + plane);
+    const V aboveLo = R::load(above), aboveHi = R::load(above + plane);
+    V acc = R::ones();
     for (int p = 1; p <= periods; ++p) {
         const uint64_t* then = row(thenSlot);
         thenSlot = earlier(thenSlot);
         const uint64_t* thenAbove = row(thenSlot);
-        __m512i d = _mm512_xor_si512(nowLo, _mm512_loadu_si512(then));
-        d = _mm512_ternarylogic_epi64(d, nowHi, _mm512_loadu_si512(then + plane), kOrXor);
-        d = _mm512_ternarylogic_epi64(d, aboveLo, _mm512_loadu_si512(thenAbove), kOrXor);
-        d = _mm512_ternarylogic_epi64(d, aboveHi, _mm512_loadu_si512(thenAbove + plane), kOrXor);
-        const __m512i before = _mm512_alignr_epi64(d, d, 7), after = _mm512_alignr_epi64(d, d, 1);
-        const __m512i left = _mm512_ternarylogic_epi64(d, _mm512_slli_epi64(d, 1), _mm512_srli_epi64(before, 63), kOr3);
-        const __m512i near =
-            _mm512_ternarylogic_epi64(left, _mm512_srli_epi64(d, 1), _mm512_slli_epi64(after, 63), kOr3);
-        acc = _mm512_and_si512(acc, near);
-        if (_mm512_test_epi64_mask(acc, acc) == 0) break;  // all background already
+        V d = R::exclusive(nowLo, R::load(then));
+        d = R::template logic<kOrXor>(d, nowHi, R::load(then + plane));
+        d = R::template logic<kOrXor>(d, aboveLo, R::load(thenAbove));
+        d = R::template logic<kOrXor>(d, aboveHi, R::load(thenAbove + plane));
+        const V left = R::template logic<kOr3>(d, R::up(d, 1), R::down(R::before(d), 63));
+        const V near = R::template logic<kOr3>(left, R::down(d, 1), R::up(R::after(d), 63));
+        acc = R::both(acc, near);
+        if (R::none(acc)) break;  // all background already
     }
-    _mm512_storeu_si512(defects, acc);
+    R::store(defects, acc);
+}
+
+void backgroundWholeAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects) {
+    backgroundWhole<Zmm>(ring, plane, periods, t, defects);
+}
+
+// The survey's own ring of 256 cells in one 256-bit vector (needs AVX-512 VL).
+void backgroundQuarterAvx512(const uint64_t* ring, size_t plane, int periods, int32_t t, uint64_t* defects) {
+    backgroundWhole<Ymm>(ring, plane, periods, t, defects);
 }
 
 // For every shift s = -lag..lag, the cells of `now` set in the padded row
