@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -115,6 +116,10 @@ TEST_P(Output, AProcessEndedByASignalLeavesNoTemporaryBehind) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // Whatever started the tests may have left the signal ignored
+            // (a script's background job ignores SIGINT), and an ignored
+            // signal stays ignored.
+            ::signal(signal, SIG_DFL);
             removeTemporariesOnSignals();
             OutputFile out;
             if (!out.open((dir / "kept.csv").string(), options) || !out.write("new", 3)) ::_exit(3);

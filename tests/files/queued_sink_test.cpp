@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -154,26 +155,31 @@ public:
 TEST(QueuedSink, TheCallerNeverWritesWhileTheQueueIsFull) {
     WorkerPool& pool = WorkerPool::shared();
     const int threads = pool.reserve(1);
-    std::mutex mutex;
-    std::condition_variable changed;
-    int busy = 0;
-    bool released = false;
+    // Shared with the blocking jobs, which may still be leaving their wait
+    // when the case ends: on the case's stack they would outlive it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int busy = 0;
+        bool released = false;
+    };
+    const auto gate = std::make_shared<Gate>();
     for (int i = 0; i < threads; ++i)
-        pool.submit([&] {
-            std::unique_lock lock(mutex);
-            ++busy;
-            changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        pool.submit([gate] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->busy;
+            gate->changed.notify_all();
+            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->released; });
         });
     {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return busy == threads; }));
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->busy == threads; }));
     }
-    std::thread releaser([&] {
+    std::thread releaser([gate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
+        std::lock_guard lock(gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
     });
 
     ThreadNotingMemory target;
